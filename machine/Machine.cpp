@@ -1,0 +1,31 @@
+#include "machine/Machine.h"
+
+namespace machine {
+namespace {
+
+template <typename Sink>
+Sink& OrNothing(Sink* sink) {
+    static Sink nothing;
+    return sink ? *sink : nothing;
+}
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config, DosFileSystem& files, const MachineOutputs& outputs)
+    : profile_(config.profile),
+      startTime_(config.startTime),
+      environment_(config.environment),
+      files_(files),
+      frames_(OrNothing(outputs.frames)),
+      audio_(OrNothing(outputs.audio)),
+      trace_(OrNothing(outputs.trace)),
+      traceCalls_(outputs.trace && outputs.traceCalls),
+      console_(OrNothing(outputs.console)),
+      clockListener_(OrNothing(outputs.clockListener)),
+      display_(frames_) {}
+
+void Machine::catchUp() { display_.scanOutUntil(clock_.now()); }
+
+void Machine::finish() { display_.finish(clock_.now()); }
+
+}  // namespace machine

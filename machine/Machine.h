@@ -1,0 +1,82 @@
+#pragma once
+// The simulated PC: its clock, speed profile, I/O bus, display, drives,
+// environment and real-time clock, and the sinks its output goes to. The
+// program reaches it only through the platform layer.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "machine/Clock.h"
+#include "machine/DosFileSystem.h"
+#include "machine/PortBus.h"
+#include "machine/Sinks.h"
+#include "machine/SpeedProfile.h"
+#include "machine/TimeOfDay.h"
+#include "machine/VgaDisplay.h"
+
+namespace machine {
+
+struct MachineOutputs {
+    FrameSink* frames = nullptr;
+    AudioSink* audio = nullptr;
+    TraceSink* trace = nullptr;
+    bool traceCalls = false;       // format port and graphics events for the trace sink
+    ConsoleSink* console = nullptr;
+    ClockListener* clockListener = nullptr;
+};
+
+struct MachineConfig {
+    const SpeedProfile* profile = &DefaultSpeedProfile();
+    TimeOfDay startTime;
+    std::vector<std::pair<std::string, std::string>> environment;  // DOS environment, in order
+};
+
+class Machine {
+public:
+    Machine(const MachineConfig& config, DosFileSystem& files, const MachineOutputs& outputs);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    MachineTime now() const { return clock_.now(); }
+    // Moves machine time forward and tells the clock listener.
+    void advance(MachineTime duration) {
+        clock_.advance(duration);
+        clockListener_.clockAdvanced(clock_.now());
+    }
+    // Brings every device's output up to the current moment.
+    void catchUp();
+    // The end of the run: every device's output up to now, the frame in progress completed.
+    void finish();
+
+    const SpeedProfile& profile() const { return *profile_; }
+    PortBus& bus() { return bus_; }
+    VgaDisplay& display() { return display_; }
+    DosFileSystem& files() { return files_; }
+    TimeOfDay timeOfDay() const { return TimeOfDayAfter(startTime_, clock_.now()); }
+    const std::vector<std::pair<std::string, std::string>>& environment() const { return environment_; }
+
+    TraceSink& trace() { return trace_; }
+    bool tracingCalls() const { return traceCalls_; }
+    AudioSink& audio() { return audio_; }
+    ConsoleSink& console() { return console_; }
+
+private:
+    const SpeedProfile* profile_;
+    TimeOfDay startTime_;
+    std::vector<std::pair<std::string, std::string>> environment_;
+    DosFileSystem& files_;
+    FrameSink& frames_;
+    AudioSink& audio_;
+    TraceSink& trace_;
+    bool traceCalls_;
+    ConsoleSink& console_;
+    ClockListener& clockListener_;
+
+    Clock clock_;
+    PortBus bus_;
+    VgaDisplay display_;
+};
+
+}  // namespace machine

@@ -1,0 +1,113 @@
+#include "machine/VgaDisplay.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace machine {
+namespace {
+
+constexpr std::array<std::uint8_t, VgaDisplay::kPaletteEntries> kDefaultPaletteEntries{
+    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// Registers 0-63 after the mode is set hold the 64 colours of the 6-bit
+// scheme: bits 5, 4, 3 add a third of full level to red, green and blue,
+// bits 2, 1, 0 two thirds. The registers above 63 are left black.
+Rgb6 DefaultColourRegister(int index) {
+    if (index > 63) return {};
+    auto level = [index](int thirdBit, int twoThirdsBit) {
+        return static_cast<std::uint8_t>(((index >> thirdBit) & 1) * 21 + ((index >> twoThirdsBit) & 1) * 42);
+    };
+    return {level(5, 2), level(4, 1), level(3, 0)};
+}
+
+}  // namespace
+
+VgaDisplay::VgaDisplay(FrameSink& frames)
+    : frames_(frames),
+      pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0),
+      frame_(static_cast<std::size_t>(kWidth) * kHeight, 0) {}
+
+std::uint32_t VgaDisplay::ToRgb888(Rgb6 c) {
+    auto widen = [](std::uint8_t v) -> std::uint32_t { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
+    return widen(c.red) << 16 | widen(c.green) << 8 | widen(c.blue);
+}
+
+void VgaDisplay::scanOutUntil(MachineTime at) {
+    while (LineMoment(nextLine_) < at) readLine(nextLine_++);
+}
+
+void VgaDisplay::finish(MachineTime end) {
+    scanOutUntil(end);
+    if (nextLine_ % kLinesPerFrame == 0) return;  // no frame in progress
+    while (nextLine_ % kLinesPerFrame != 0) readLine(nextLine_++);
+}
+
+void VgaDisplay::readLine(std::uint64_t lineIndex) {
+    const int line = static_cast<int>(lineIndex % kLinesPerFrame);
+    if (line >= kHeight) return;  // vertical blank
+    if (rowDirty_[line] || rowGeneration_[line] != paletteGeneration_) {
+        renderRow(line);
+        frameChanged_ = true;
+    }
+    if (line == kHeight - 1) {
+        const std::uint64_t number = lineIndex / kLinesPerFrame;
+        frames_.frameScannedOut(ScannedFrame{
+            .number = number,
+            .start = FrameMoment(number),
+            .pixels = frame_,
+            .sameAsPrevious = !frameChanged_,
+        });
+        frameChanged_ = false;
+    }
+}
+
+void VgaDisplay::renderRow(int y) {
+    if (lookupGeneration_ != paletteGeneration_) refreshLookup();
+    const std::uint8_t* source = &pixels_[static_cast<std::size_t>(y) * kWidth];
+    std::uint32_t* target = &frame_[static_cast<std::size_t>(y) * kWidth];
+    for (int x = 0; x < kWidth; ++x) target[x] = lookup_[source[x] & 0x0F];
+    rowDirty_[y] = false;
+    rowGeneration_[y] = paletteGeneration_;
+}
+
+void VgaDisplay::refreshLookup() {
+    for (int entry = 0; entry < kPaletteEntries; ++entry)
+        lookup_[entry] = graphicsMode_ ? ToRgb888(colourRegisters_[paletteEntries_[entry]]) : 0;
+    lookupGeneration_ = paletteGeneration_;
+}
+
+void VgaDisplay::setGraphicsMode(MachineTime at) {
+    scanOutUntil(at);
+    graphicsMode_ = true;
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    rowDirty_.fill(true);
+    paletteEntries_ = kDefaultPaletteEntries;
+    for (int r = 0; r < kColourRegisters; ++r) colourRegisters_[r] = DefaultColourRegister(r);
+    ++paletteGeneration_;
+}
+
+void VgaDisplay::fillSpan(int y, int firstX, int lastX, std::uint8_t entry) {
+    assert(y >= 0 && y < kHeight && firstX >= 0 && lastX < kWidth);
+    if (firstX > lastX) return;
+    std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * kWidth];
+    std::fill(row + firstX, row + lastX + 1, entry);
+    rowDirty_[y] = true;
+}
+
+void VgaDisplay::setPaletteEntry(MachineTime at, int entry, std::uint8_t colourRegister) {
+    scanOutUntil(at);
+    // The attribute controller keeps six bits per entry.
+    paletteEntries_[entry & 0x0F] = colourRegister & 0x3F;
+    ++paletteGeneration_;
+}
+
+void VgaDisplay::setColourRegister(MachineTime at, int colourRegister, Rgb6 colour) {
+    scanOutUntil(at);
+    colourRegisters_[colourRegister & 0xFF] = Rgb6{
+        static_cast<std::uint8_t>(colour.red & 0x3F),
+        static_cast<std::uint8_t>(colour.green & 0x3F),
+        static_cast<std::uint8_t>(colour.blue & 0x3F)};
+    ++paletteGeneration_;
+}
+
+}  // namespace machine

@@ -1,0 +1,98 @@
+#pragma once
+// The VGA card and its monitor in 640x480 with 16 colours.
+//
+// A pixel holds a palette entry 0-15; each entry points at one of 256 colour
+// registers of 6-bit red, green and blue. The beam reads visible line L of
+// frame f at its own moment, through the palette as it stands then, so a
+// change in the middle of a frame shows only below the beam. The display
+// scans out lazily: whoever changes video memory or the palette first brings
+// the beam up to that moment with scanOutUntil.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/MachineTime.h"
+#include "machine/Sinks.h"
+
+namespace machine {
+
+struct Rgb6 {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+class VgaDisplay {
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
+    static constexpr int kLinesPerFrame = 525;   // 480 visible, 45 of vertical blank
+    static constexpr int kPaletteEntries = 16;
+    static constexpr int kColourRegisters = 256;
+
+    explicit VgaDisplay(FrameSink& frames);
+    VgaDisplay(const VgaDisplay&) = delete;
+    VgaDisplay& operator=(const VgaDisplay&) = delete;
+
+    // The moment the beam starts the line with this index, counting every
+    // line of every frame since power-on: 800 pixel clocks of 25.175 MHz each.
+    static MachineTime LineMoment(std::uint64_t lineIndex) { return lineIndex * 32'000'000 / 1007; }
+    static MachineTime FrameMoment(std::uint64_t frame) { return LineMoment(frame * kLinesPerFrame); }
+
+    // Reads every line whose moment lies before `at`.
+    void scanOutUntil(MachineTime at);
+    // The end of the run: scans out to `end`, then completes the frame in
+    // progress with the picture as it stands, as the monitor goes on showing it.
+    void finish(MachineTime end);
+
+    // Mode 640x480x16 as the video BIOS sets it: memory cleared, default
+    // palette entries and colour registers. Until then the screen is black.
+    void setGraphicsMode(MachineTime at);
+    bool inGraphicsMode() const { return graphicsMode_; }
+
+    // Video memory. Callers bring the beam to the current moment first.
+    void plot(int x, int y, std::uint8_t entry) {
+        pixels_[static_cast<std::size_t>(y) * kWidth + x] = entry;
+        rowDirty_[y] = true;
+    }
+    void fillSpan(int y, int firstX, int lastX, std::uint8_t entry);
+    void fillRow(int y, std::uint8_t entry) { fillSpan(y, 0, kWidth - 1, entry); }
+    std::uint8_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kWidth + x]; }
+
+    // The palette; a change shows from the next line the beam reads.
+    void setPaletteEntry(MachineTime at, int entry, std::uint8_t colourRegister);
+    void setColourRegister(MachineTime at, int colourRegister, Rgb6 colour);
+    std::uint8_t paletteEntry(int entry) const { return paletteEntries_[entry]; }
+    Rgb6 colourRegister(int colourRegister) const { return colourRegisters_[colourRegister]; }
+
+    // A 6-bit level shown on an 8-bit display: 63 becomes 255.
+    static std::uint32_t ToRgb888(Rgb6 colour);
+
+    std::uint64_t framesScannedOut() const { return nextLine_ / kLinesPerFrame; }
+
+private:
+    void readLine(std::uint64_t lineIndex);
+    void renderRow(int y);
+    void refreshLookup();
+
+    FrameSink& frames_;
+    bool graphicsMode_ = false;
+
+    std::vector<std::uint8_t> pixels_;
+    std::array<std::uint8_t, kPaletteEntries> paletteEntries_{};
+    std::array<Rgb6, kColourRegisters> colourRegisters_{};
+
+    // Scan-out state.
+    std::uint64_t nextLine_ = 0;
+    std::vector<std::uint32_t> frame_;             // what the beam has drawn, 0x00RRGGBB
+    std::array<bool, kHeight> rowDirty_{};
+    std::array<std::uint64_t, kHeight> rowGeneration_{};
+    std::uint64_t paletteGeneration_ = 1;
+    std::uint64_t lookupGeneration_ = 0;
+    std::array<std::uint32_t, kPaletteEntries> lookup_{};
+    bool frameChanged_ = true;
+};
+
+}  // namespace machine

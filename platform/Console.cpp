@@ -1,0 +1,9 @@
+#include "platform/Console.h"
+
+#include "platform/Machine.h"
+
+namespace platform {
+
+void ConsoleWrite(std::string_view text) { BoundMachine().console().written(text); }
+
+}  // namespace platform

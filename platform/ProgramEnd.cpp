@@ -1,0 +1,65 @@
+#include "platform/ProgramEnd.h"
+
+#include <cstdio>
+
+#include "platform/BreakState.h"
+#include "platform/Console.h"
+#include "platform/Machine.h"
+
+namespace platform {
+namespace {
+
+// Thrown by EndProgram and caught only by RunProgram: the runtime's way out
+// of the program from any depth.
+struct ProgramEnded {
+    int exitCode;
+    bool runtimeError;
+    CodeAddress where;
+};
+
+// The console layer measures its millisecond wait at start-up: it waits for
+// the next tick of the timer and counts through one whole tick.
+void CalibrateMillisecondWait(machine::Machine& m) {
+    const machine::MachineTime sinceTick = machine::TimeSinceTimerTick(m.timeOfDay());
+    Spend(machine::kTimerTick - sinceTick + machine::kTimerTick);
+}
+
+void WriteRuntimeErrorReport(int errorNumber, CodeAddress where) {
+    char report[64];
+    std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\n", errorNumber, where.segment,
+                  where.offset);
+    ConsoleWrite(report);
+}
+
+}  // namespace
+
+void EndProgram(int exitCode) { throw ProgramEnded{exitCode, false, {}}; }
+
+void EndWithRuntimeError(std::uint16_t errorNumber, CodeAddress where) {
+    throw ProgramEnded{errorNumber, true, where};
+}
+
+int RunProgram(machine::Machine& m, void (*entry)()) {
+    MachineBinding binding(m);
+    ProgramEnded end{kExitNormal, false, {}};
+    try {
+        CalibrateMillisecondWait(m);
+        entry();
+    } catch (const ProgramEnded& ended) {
+        end = ended;
+    }
+
+    const bool endedByCtrlC = end.exitCode == kExitCtrlC && !end.runtimeError && Keyboard().ctrlCPressed();
+    if (!endedByCtrlC && Keyboard().ctrlBreakPressed()) {
+        // Closing the console turns a recorded Ctrl-Break into its own end.
+        ConsoleWrite("^C\n");
+        end = ProgramEnded{kExitCtrlC, false, {}};
+    }
+    if (end.runtimeError) WriteRuntimeErrorReport(end.exitCode, end.where);
+
+    m.trace().exited(m.now(), end.exitCode);
+    m.finish();
+    return end.exitCode;
+}
+
+}  // namespace platform

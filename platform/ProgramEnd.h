@@ -1,0 +1,33 @@
+#pragma once
+// Program start and end, as the runtime does them. Every end of the program
+// (normal, file error, the graphics library's error stop, Ctrl-C) passes
+// through EndProgram, which unwinds to RunProgram; RunProgram writes what the
+// end writes and hands the exit code back to the host, which then finishes
+// its outputs. The program's own code never sees this mechanism.
+
+#include <cstdint>
+
+#include "machine/Machine.h"
+
+namespace platform {
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitGraphicsError = 1;
+inline constexpr int kExitCtrlC = 255;
+
+// Where in the program's code a failing operation stands, for the runtime
+// error report: segment and offset.
+struct CodeAddress {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+};
+
+[[noreturn]] void EndProgram(int exitCode);
+// Ends with "Runtime error NNN at SSSS:OOOO." and the error number as exit code.
+[[noreturn]] void EndWithRuntimeError(std::uint16_t errorNumber, CodeAddress where);
+
+// Runs the program on the machine: start-up, `entry`, and the end on every
+// path. Returns the exit code.
+int RunProgram(machine::Machine& machine, void (*entry)());
+
+}  // namespace platform
