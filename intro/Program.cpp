@@ -1,0 +1,18 @@
+#include "intro/Program.h"
+
+#include "graphics/Graph.h"
+#include "intro/Intro.h"
+
+namespace intro {
+
+void ProgramMain() {
+    // The program as DOS loads it: its variables and the libraries' as at start.
+    GraphDriver = 0;
+    GraphMode = 0;
+    FrameCounter = 0;
+    ColourCounter = 0;
+    graphics::ResetGraphicsLibrary();
+    RunIntro();
+}
+
+}  // namespace intro
