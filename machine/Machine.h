@@ -3,6 +3,8 @@
 // environment and real-time clock, and the sinks its output goes to. The
 // program reaches it only through the platform layer.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +33,9 @@ struct MachineConfig {
     const SpeedProfile* profile = &DefaultSpeedProfile();
     TimeOfDay startTime;
     std::vector<std::pair<std::string, std::string>> environment;  // DOS environment, in order
+    // The sound card: its base port (0x210 to 0x260), or none in the machine.
+    std::optional<std::uint16_t> cardPort = 0x220;
+    std::uint32_t cardMemoryKiB = 1024;  // 256, 512, 768 or 1024
 };
 
 class Machine {
