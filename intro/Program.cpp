@@ -1,6 +1,7 @@
 #include "intro/Program.h"
 
 #include "graphics/Graph.h"
+#include "gus/Gus.h"
 #include "intro/Intro.h"
 
 namespace intro {
@@ -12,6 +13,7 @@ void ProgramMain() {
     FrameCounter = 0;
     ColourCounter = 0;
     graphics::ResetGraphicsLibrary();
+    gus::GusSetInitialState();
     RunIntro();
 }
 

@@ -1,5 +1,6 @@
 #include "graphics/Graph.h"
 #include "intro/Intro.h"
+#include "intro/Music.h"
 #include "platform/ProgramEnd.h"
 
 namespace intro {
@@ -30,6 +31,7 @@ void RunIntro() {
     GraphDriver = graphics::VGA;
     GraphMode = graphics::VGAHi;
     graphics::InitGraph(GraphDriver, GraphMode, "C:\\KQ\\Graph");
+    StartMusic();
 
     BlackenCaptionRegister();
     graphics::SetColor(15);
@@ -52,6 +54,7 @@ void RunIntro() {
     ShowCaption(kDontAsk);
 
     SpokeWheelsScene();
+    StopMusic();
 
     graphics::ClearDevice();
     graphics::SetTextStyle(DefaultFont, HorizDir, 7);

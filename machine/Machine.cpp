@@ -22,10 +22,21 @@ Machine::Machine(const MachineConfig& config, DosFileSystem& files, const Machin
       traceCalls_(outputs.trace && outputs.traceCalls),
       console_(OrNothing(outputs.console)),
       clockListener_(OrNothing(outputs.clockListener)),
-      display_(frames_) {}
+      display_(frames_) {
+    if (config.cardPort) {
+        card_.emplace(audio_, config.cardMemoryKiB);
+        card_->attach(bus_, *config.cardPort);
+    }
+}
 
-void Machine::catchUp() { display_.scanOutUntil(clock_.now()); }
+void Machine::catchUp() {
+    display_.scanOutUntil(clock_.now());
+    if (card_) card_->catchUp(clock_.now());
+}
 
-void Machine::finish() { display_.finish(clock_.now()); }
+void Machine::finish() {
+    display_.finish(clock_.now());
+    if (card_) card_->catchUp(clock_.now());
+}
 
 }  // namespace machine

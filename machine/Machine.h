@@ -1,7 +1,7 @@
 #pragma once
-// The simulated PC: its clock, speed profile, I/O bus, display, drives,
-// environment and real-time clock, and the sinks its output goes to. The
-// program reaches it only through the platform layer.
+// The simulated PC: its clock, speed profile, I/O bus, display, sound card,
+// drives, environment and real-time clock, and the sinks its output goes to.
+// The program reaches it only through the platform layer.
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +12,7 @@
 
 #include "machine/Clock.h"
 #include "machine/DosFileSystem.h"
+#include "machine/Gf1Card.h"
 #include "machine/PortBus.h"
 #include "machine/Sinks.h"
 #include "machine/SpeedProfile.h"
@@ -58,6 +59,8 @@ public:
     const SpeedProfile& profile() const { return *profile_; }
     PortBus& bus() { return bus_; }
     VgaDisplay& display() { return display_; }
+    // The sound card, or nullptr when the machine has none.
+    Gf1Card* card() { return card_ ? &*card_ : nullptr; }
     DosFileSystem& files() { return files_; }
     TimeOfDay timeOfDay() const { return TimeOfDayAfter(startTime_, clock_.now()); }
     const std::vector<std::pair<std::string, std::string>>& environment() const { return environment_; }
@@ -82,6 +85,7 @@ private:
     Clock clock_;
     PortBus bus_;
     VgaDisplay display_;
+    std::optional<Gf1Card> card_;
 };
 
 }  // namespace machine

@@ -24,6 +24,10 @@ struct SpeedProfile {
     MachineTime colourRegisterWrite;  // SetRGBPalette: video BIOS call and DAC writes
     MachineTime paletteEntryWrite;    // SetPalette: video BIOS call and attribute controller
     MachineTime modeSet;           // switching to 640x480x16, video memory cleared
+    // The video BIOS waits for the vertical retrace before it changes the
+    // palette, so a change never tears a frame: each palette call then takes
+    // up to one frame.
+    bool paletteWaitsForRetrace;
 };
 
 // The profiles a user can choose, the default first.

@@ -32,6 +32,14 @@ std::uint32_t VgaDisplay::ToRgb888(Rgb6 c) {
     return widen(c.red) << 16 | widen(c.green) << 8 | widen(c.blue);
 }
 
+MachineTime VgaDisplay::NextVerticalRetrace(MachineTime at) {
+    // LineMoment(k) = floor(k * 32e6 / 1007), so this is the line under way at `at`.
+    const std::uint64_t line = at * 1007 / 32'000'000;
+    std::uint64_t frame = line / kLinesPerFrame;
+    while (LineMoment(frame * kLinesPerFrame + kFirstRetraceLine) < at) ++frame;
+    return LineMoment(frame * kLinesPerFrame + kFirstRetraceLine);
+}
+
 void VgaDisplay::scanOutUntil(MachineTime at) {
     while (LineMoment(nextLine_) < at) readLine(nextLine_++);
 }

@@ -40,6 +40,10 @@ public:
     // line of every frame since power-on: 800 pixel clocks of 25.175 MHz each.
     static MachineTime LineMoment(std::uint64_t lineIndex) { return lineIndex * 32'000'000 / 1007; }
     static MachineTime FrameMoment(std::uint64_t frame) { return LineMoment(frame * kLinesPerFrame); }
+    // The vertical sync pulse starts after the 10 lines of the front porch.
+    static constexpr int kFirstRetraceLine = kHeight + 10;
+    // The first moment at or after `at` at which a vertical retrace begins.
+    static MachineTime NextVerticalRetrace(MachineTime at);
 
     // Reads every line whose moment lies before `at`.
     void scanOutUntil(MachineTime at);

@@ -2,32 +2,75 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 #include "intro/Program.h"
+#include "machine/Gf1Card.h"
 #include "platform/ProgramEnd.h"
 
 namespace intro_test {
+namespace {
 
-std::vector<std::uint8_t> BuiltDriverFile() {
-    std::ifstream in(INTRO_BUILD_DIR "/EGAVGA.BGI", std::ios::binary);
-    if (!in) throw std::runtime_error("the build made no EGAVGA.BGI");
+constexpr std::uint16_t kCardPort = 0x220;
+
+std::vector<std::uint8_t> BuiltFile(const std::string& name) {
+    std::ifstream in(INTRO_BUILD_DIR "/" + name, std::ios::binary);
+    if (!in) throw std::runtime_error("the build made no " + name);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-IntroRun RunWholeIntro(std::string_view profile, machine::TimeOfDay start, machine::RamDisk& drive) {
+class RecordingConsole final : public machine::ConsoleSink {
+public:
+    void written(std::string_view text) override { all += text; }
+    std::string all;
+};
+
+}  // namespace
+
+void RecordingAudio::audioMixed(machine::MachineTime first, double rate,
+                                std::span<const machine::StereoSample> mixed) {
+    if (rate != rateHz) {
+        // A new rate starts a new stream: only the last one is kept.
+        samples.clear();
+        firstSampleTime = first;
+        rateHz = rate;
+    }
+    samples.insert(samples.end(), mixed.begin(), mixed.end());
+}
+
+std::vector<std::uint8_t> BuiltDriverFile() { return BuiltFile("EGAVGA.BGI"); }
+std::vector<std::uint8_t> BuiltSampleFile() { return BuiltFile("Lame.Snd"); }
+
+IntroRun RunOnMachine(const RunOptions& options, machine::DosFileSystem& drive, void (*entry)()) {
     RecordingTrace trace;
+    RecordingConsole console;
+    RecordingAudio noAudio;
+    machine::AudioSink& audio = options.audio ? *options.audio : noAudio;
     machine::MachineConfig config;
-    config.profile = machine::FindSpeedProfile(profile);
-    config.startTime = start;
+    config.profile = machine::FindSpeedProfile(options.profile);
+    config.startTime = options.start;
+    config.environment = options.environment;
+    // The test puts its own card on the bus, so it can reach the card's output.
+    config.cardPort = std::nullopt;
     machine::MachineOutputs outputs;
     outputs.trace = &trace;
     outputs.traceCalls = true;
+    outputs.console = &console;
+    outputs.audio = &audio;
     machine::Machine m(config, drive, outputs);
+    std::unique_ptr<machine::Gf1Card> card;
+    if (options.cardMemoryKiB) {
+        card = std::make_unique<machine::Gf1Card>(audio, *options.cardMemoryKiB);
+        card->attach(m.bus(), kCardPort);
+    }
 
     IntroRun run;
-    run.exitCode = platform::RunProgram(m, intro::ProgramMain);
+    run.exitCode = platform::RunProgram(m, entry);
+    if (card) card->catchUp(m.now());
     run.events = std::move(trace.events);
+    run.ports = std::move(trace.ports);
+    run.console = std::move(console.all);
     run.endTime = m.now();
     const machine::VgaDisplay& display = m.display();
     run.screen.reserve(640 * 480);
@@ -36,6 +79,17 @@ IntroRun RunWholeIntro(std::string_view profile, machine::TimeOfDay start, machi
     for (int e = 0; e < 16; ++e) run.paletteEntries[e] = display.paletteEntry(e);
     for (int r = 0; r < 256; ++r) run.colourRegisters[r] = display.colourRegister(r);
     return run;
+}
+
+IntroRun RunWholeIntro(const RunOptions& options, machine::RamDisk& drive) {
+    return RunOnMachine(options, drive, intro::ProgramMain);
+}
+
+IntroRun RunWholeIntro(std::string_view profile, machine::TimeOfDay start, machine::RamDisk& drive) {
+    RunOptions options;
+    options.profile = profile;
+    options.start = start;
+    return RunWholeIntro(options, drive);
 }
 
 }  // namespace intro_test

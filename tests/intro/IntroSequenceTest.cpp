@@ -147,6 +147,7 @@ protected:
     static void SetUpTestSuite() {
         drive_ = new machine::RamDisk;
         drive_->put("EGAVGA.BGI", BuiltDriverFile());
+        drive_->put("Lame.Snd", BuiltSampleFile());
         run_ = new IntroRun(RunWholeIntro("host", kNoon, *drive_));
     }
     static void TearDownTestSuite() {
@@ -163,6 +164,8 @@ TEST_F(IntroSequence, EveryCallInOrderFromStartToEnd) {
     ASSERT_EQ(run_->exitCode, 0);
     Cursor c(run_->events);
     c.expect(R"(gfx InitGraph 9 2 "C:\KQ\Graph")");
+    c.expect("wait 20");  // the music starts its voices (port accesses are checked on their own)
+    c.expect("wait 1040");
     c.expect(Palette(63, 0, 0, 0));
     c.expect("gfx SetColor 15");
     c.expect("gfx SetTextStyle 0 0 3");
@@ -222,6 +225,7 @@ TEST_F(IntroSequence, LeavesTheClosingCaptionInWhiteOnTheRemappedPalette) {
 TEST(IntroRuns, TheSameTimeOfDayGivesTheSameRunAndAnotherTimeAnotherScene) {
     machine::RamDisk drive;
     drive.put("EGAVGA.BGI", BuiltDriverFile());
+    drive.put("Lame.Snd", BuiltSampleFile());
     const IntroRun first = RunWholeIntro("host", kNoon, drive);
     const IntroRun again = RunWholeIntro("host", kNoon, drive);
     const IntroRun later = RunWholeIntro("host", {12, 0, 1, 37}, drive);
@@ -241,6 +245,7 @@ TEST(IntroRuns, TheSameTimeOfDayGivesTheSameRunAndAnotherTimeAnotherScene) {
 TEST(IntroRuns, TheMirroredLineSceneLastsSecondsOnTheDefaultProfile) {
     machine::RamDisk drive;
     drive.put("EGAVGA.BGI", BuiltDriverFile());
+    drive.put("Lame.Snd", BuiltSampleFile());
     const IntroRun run = RunWholeIntro("486", kNoon, drive);
     ASSERT_EQ(run.exitCode, 0);
     machine::MachineTime start = 0, end = 0;

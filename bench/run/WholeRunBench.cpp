@@ -1,0 +1,79 @@
+// Whole headless runs of the intro on the default profile: how much faster
+// than machine time the host gets through them. "speedup" is machine time
+// over host (wall-clock) time.
+//   bench_run --benchmark_filter=FramesInMemory       (target: at least 100x, one core)
+//   taskset -c 0,1 bench_run --benchmark_filter=Png   (target: at least 5x on two cores)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <unistd.h>
+
+#include "host/OutputFailure.h"
+#include "host/PngFrameWriter.h"
+#include "intro/Program.h"
+#include "machine/Machine.h"
+#include "machine/RamDisk.h"
+#include "platform/ProgramEnd.h"
+
+namespace {
+
+std::vector<std::uint8_t> BuiltFile(const char* name) {
+    std::ifstream in(std::filesystem::path(INTRO_BUILD_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Takes each frame as a window would: a copy of its pixels when they changed.
+class FrameCopy final : public machine::FrameSink {
+public:
+    void frameScannedOut(const machine::ScannedFrame& frame) override {
+        if (!frame.sameAsPrevious || pixels_.empty()) pixels_.assign(frame.pixels.begin(), frame.pixels.end());
+    }
+
+private:
+    std::vector<std::uint32_t> pixels_;
+};
+
+void RunWholeIntro(benchmark::State& state, machine::FrameSink& frames, const std::function<void()>& finish) {
+    machine::RamDisk disk;
+    disk.put("EGAVGA.BGI", BuiltFile("EGAVGA.BGI"));
+    disk.put("Lame.Snd", BuiltFile("Lame.Snd"));
+    machine::MachineConfig config;
+    config.startTime = {12, 34, 56, 78};
+    const auto started = std::chrono::steady_clock::now();
+    machine::Machine machine(config, disk, {.frames = &frames});
+    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
+    finish();
+    const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.SetIterationTime(host);
+    const double machineSeconds = static_cast<double>(machine.now()) / machine::kSecond;
+    state.counters["machine_s"] = machineSeconds;
+    state.counters["speedup"] = machineSeconds / host;
+    state.counters["exit"] = exitCode;
+}
+
+void FramesInMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        FrameCopy frames;
+        RunWholeIntro(state, frames, [] {});
+    }
+}
+BENCHMARK(FramesInMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void PngFrames(benchmark::State& state) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench-run-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (auto _ : state) {
+        host::OutputFailure failure;
+        host::PngFrameWriter writer(folder, host::UsableCores(), failure);
+        RunWholeIntro(state, writer, [&] { writer.finish(); });
+        state.counters["encoders"] = host::UsableCores();
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(PngFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

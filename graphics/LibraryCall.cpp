@@ -1,0 +1,48 @@
+#include "graphics/LibraryCall.h"
+
+#include "graphics/LibraryState.h"
+#include "platform/Console.h"
+#include "platform/Machine.h"
+#include "platform/ProgramEnd.h"
+
+namespace graphics {
+
+void AppendTraceArgument(std::string& text, long value) {
+    text += ' ';
+    text += std::to_string(value);
+}
+
+void AppendTraceArgument(std::string& text, std::string_view quoted) {
+    text += " \"";
+    text += quoted;
+    text += '"';
+}
+
+void AppendTraceArgument(std::string& text, Returns result) {
+    text += " -> ";
+    text += std::to_string(result.value);
+}
+
+bool TracingCalls() { return platform::BoundMachine().tracingCalls(); }
+
+void ReportCallText(const std::string& text) {
+    machine::Machine& m = platform::BoundMachine();
+    m.trace().graphicsCalled(m.now(), text);
+}
+
+void SpendCallEntry() { platform::Spend(platform::BoundMachine().profile().graphicsCall); }
+
+bool DriverLoaded() { return Library().initialised; }
+
+void StopGraphicsNotInitialised() {
+    platform::ConsoleWrite("BGI Error: Graphics not initialized (use InitGraph)\n");
+    platform::EndProgram(platform::kExitGraphicsError);
+}
+
+machine::VgaDisplay& DisplayNow() {
+    machine::Machine& m = platform::BoundMachine();
+    m.display().scanOutUntil(m.now());
+    return m.display();
+}
+
+}  // namespace graphics

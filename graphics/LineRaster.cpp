@@ -1,0 +1,92 @@
+#include "graphics/LineRaster.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace graphics {
+namespace {
+
+using machine::VgaDisplay;
+
+// Division rounding towards plus infinity, for a positive divisor.
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
+
+struct StepRange {
+    std::int64_t first;
+    std::int64_t last;  // empty when last < first
+};
+
+// The steps i in [0, length] at which start + sign * i lies in [0, limit].
+StepRange MajorRange(std::int64_t start, int sign, std::int64_t length, std::int64_t limit) {
+    const std::int64_t low = sign > 0 ? -start : start - limit;  // i must be at least this
+    const std::int64_t high = sign > 0 ? limit - start : start;  // and at most this
+    return {std::max<std::int64_t>(0, low), std::min(length, high)};
+}
+
+// The steps i in [0, length] at which start + sign * k(i) lies in [0, limit],
+// with k(i) = floor((2 i minor + length) / (2 length)), which never decreases.
+StepRange MinorRange(std::int64_t start, int sign, std::int64_t length, std::int64_t minor, std::int64_t limit) {
+    const std::int64_t kLow = sign > 0 ? -start : start - limit;
+    const std::int64_t kHigh = sign > 0 ? limit - start : start;
+    if (kHigh < 0 || kLow > minor) return {1, 0};
+    if (minor == 0) return {0, length};  // k stays 0, which lies in range
+    // k(i) >= kLow  <=>  2 i minor >= 2 length kLow - length
+    const std::int64_t first = kLow <= 0 ? 0 : CeilDiv(2 * length * kLow - length, 2 * minor);
+    // k(i) <= kHigh  <=>  2 i minor < 2 length (kHigh + 1) - length
+    const std::int64_t last = CeilDiv(2 * length * (kHigh + 1) - length, 2 * minor) - 1;
+    return {first, std::min(last, length)};
+}
+
+}  // namespace
+
+LineWork DrawClippedLine(VgaDisplay& display, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                         std::uint8_t colour, std::uint16_t pattern) {
+    const std::int64_t adx = std::abs(static_cast<std::int64_t>(x2) - x1);
+    const std::int64_t ady = std::abs(static_cast<std::int64_t>(y2) - y1);
+    const int sx = x2 >= x1 ? 1 : -1;
+    const int sy = y2 >= y1 ? 1 : -1;
+    const bool xMajor = adx >= ady;
+    const std::int64_t length = xMajor ? adx : ady;
+    const std::int64_t minor = xMajor ? ady : adx;
+
+    const StepRange alongX = xMajor ? MajorRange(x1, sx, length, VgaDisplay::kWidth - 1)
+                                    : MinorRange(x1, sx, length, minor, VgaDisplay::kWidth - 1);
+    const StepRange alongY = xMajor ? MinorRange(y1, sy, length, minor, VgaDisplay::kHeight - 1)
+                                    : MajorRange(y1, sy, length, VgaDisplay::kHeight - 1);
+    const std::int64_t first = std::max(alongX.first, alongY.first);
+    const std::int64_t last = std::min(alongX.last, alongY.last);
+    if (last < first) return {};
+
+    // Walk from the first visible step with the error term the whole line
+    // would have there: remainder = (2 i minor + length) mod (2 length).
+    const std::int64_t twiceLength = 2 * std::max<std::int64_t>(length, 1);
+    const std::int64_t numerator = 2 * first * minor + length;
+    std::int64_t k = numerator / twiceLength;
+    std::int64_t remainder = numerator % twiceLength;
+    std::int64_t major = (xMajor ? x1 : y1) + (xMajor ? sx : sy) * first;
+    const int majorStep = xMajor ? sx : sy;
+    const int minorSign = xMajor ? sy : sx;
+    const std::int64_t minorStart = xMajor ? y1 : x1;
+
+    LineWork work;
+    work.positions = static_cast<std::uint32_t>(last - first + 1);
+    for (std::int64_t i = first; i <= last; ++i) {
+        if (pattern & (0x8000u >> (i & 15))) {
+            const std::int64_t along = minorStart + minorSign * k;
+            if (xMajor)
+                display.plot(static_cast<int>(major), static_cast<int>(along), colour);
+            else
+                display.plot(static_cast<int>(along), static_cast<int>(major), colour);
+            ++work.pixels;
+        }
+        major += majorStep;
+        remainder += 2 * minor;
+        if (remainder >= twiceLength) {
+            remainder -= twiceLength;
+            ++k;
+        }
+    }
+    return work;
+}
+
+}  // namespace graphics

@@ -1,0 +1,28 @@
+#pragma once
+// Rasterising one line into video memory, clipped to the screen.
+//
+// The line from (x1, y1) to (x2, y2) has L + 1 pixel positions, L the larger
+// of |dx| and |dy|. Position i (0 to L) steps i pixels from the first end
+// along the major axis and round(i * minor / L) along the minor one, halves
+// rounded up. Clipping keeps exactly the positions that lie on the screen,
+// found by solving for the range of i, so a clipped line is the on-screen
+// part of the whole line, pixel for pixel, and the dot pattern keeps its
+// phase from the first end even when that end lies off the screen.
+
+#include <cstdint>
+
+#include "machine/VgaDisplay.h"
+
+namespace graphics {
+
+struct LineWork {
+    std::uint32_t positions = 0;  // on-screen pixel positions stepped through
+    std::uint32_t pixels = 0;     // pixels written: the positions the pattern lights
+};
+
+// Draws the on-screen part of the line; position i is lit when bit 15 - (i mod 16)
+// of `pattern` is set.
+LineWork DrawClippedLine(machine::VgaDisplay& display, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                         std::int32_t y2, std::uint8_t colour, std::uint16_t pattern);
+
+}  // namespace graphics

@@ -1,0 +1,42 @@
+#include "graphics/TextRaster.h"
+
+#include <algorithm>
+
+#include "graphics/DefaultFont.h"
+
+namespace graphics {
+
+using machine::VgaDisplay;
+
+std::uint32_t DrawGlyph(VgaDisplay& display, std::int32_t x, std::int32_t y, unsigned char c, int size,
+                        std::uint8_t colour) {
+    const auto glyph = DefaultFontGlyph(c);
+    std::uint32_t written = 0;
+    for (int row = 0; row < kGlyphSize; ++row) {
+        const std::uint8_t bits = glyph[row];
+        if (bits == 0) continue;
+        const std::int32_t top = std::max<std::int32_t>(y + row * size, 0);
+        const std::int32_t bottom = std::min<std::int32_t>(y + (row + 1) * size, VgaDisplay::kHeight);
+        if (top >= bottom) continue;
+        // Each run of lit font pixels becomes one span per screen row.
+        for (int column = 0; column < kGlyphSize;) {
+            if (!(bits & (0x80 >> column))) {
+                ++column;
+                continue;
+            }
+            int runEnd = column;
+            while (runEnd < kGlyphSize && (bits & (0x80 >> runEnd))) ++runEnd;
+            const std::int32_t left = std::max<std::int32_t>(x + column * size, 0);
+            const std::int32_t right = std::min<std::int32_t>(x + runEnd * size, VgaDisplay::kWidth);
+            if (left < right) {
+                for (std::int32_t screenRow = top; screenRow < bottom; ++screenRow)
+                    display.fillSpan(screenRow, left, right - 1, colour);
+                written += static_cast<std::uint32_t>((right - left) * (bottom - top));
+            }
+            column = runEnd;
+        }
+    }
+    return written;
+}
+
+}  // namespace graphics

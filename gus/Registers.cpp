@@ -1,0 +1,75 @@
+#include "gus/Registers.h"
+
+namespace gus {
+namespace {
+
+std::uint8_t Number(Register reg) { return static_cast<std::uint8_t>(reg); }
+
+// Read under the register's read form, and-mask, or-in, and write back once.
+void ModifyControl(std::uint8_t voice, Register readForm, Register writeForm, std::uint8_t andMask,
+                   std::uint8_t orBits) {
+    SelectVoiceCached(voice);
+    const std::uint8_t current = GetRegister8(readForm);
+    PutRegister8(writeForm, static_cast<std::uint8_t>((current & andMask) | orBits));
+}
+
+}  // namespace
+
+void SelectRegister(Register reg) { CardOut8(CardPort::RegisterSelect, Number(reg)); }
+
+void PutRegister8(Register reg, std::uint8_t value) {
+    SelectRegister(reg);
+    CardOut8(CardPort::Data8, value);
+}
+
+void PutRegister16(Register reg, std::uint16_t value) {
+    SelectRegister(reg);
+    CardOut16(CardPort::Data16, value);
+}
+
+std::uint8_t GetRegister8(Register reg) {
+    SelectRegister(reg);
+    return CardIn8(CardPort::Data8);
+}
+
+std::uint16_t GetRegister16(Register reg) {
+    SelectRegister(reg);
+    return CardIn16(CardPort::Data16);
+}
+
+// Voice numbers above 31 are masked to the card's 32 voices, so the cache and
+// the card agree on which voice a number means.
+void SelectVoiceCached(std::uint8_t voice) {
+    const auto masked = static_cast<std::uint8_t>(voice & kVoiceNumberMask);
+    if (masked == SelectedVoice) return;
+    SelectedVoice = masked;
+    CardOut8(CardPort::VoiceSelect, masked);
+}
+
+void WriteReg8(std::uint8_t voice, Register reg, std::uint8_t value) {
+    SelectVoiceCached(voice);
+    PutRegister8(reg, value);
+}
+
+void WriteReg16(std::uint8_t voice, Register reg, std::uint16_t value) {
+    SelectVoiceCached(voice);
+    PutRegister16(reg, value);
+}
+
+void ModifyVoiceControl(std::uint8_t voice, std::uint8_t andMask, std::uint8_t orBits) {
+    ModifyControl(voice, Register::VoiceControlRead, Register::VoiceControl, andMask, orBits);
+}
+
+void ModifyRampControl(std::uint8_t voice, std::uint8_t andMask, std::uint8_t orBits) {
+    ModifyControl(voice, Register::RampControlRead, Register::RampControl, andMask, orBits);
+}
+
+// The high register takes address bits 19-7 in its bits 12-0; the low one
+// bits 6-0 in its bits 15-9, with a zero fraction below them.
+void WriteAddress(Register high, CardAddress address) {
+    const CardAddress masked = address & kCardAddressMask;
+    PutRegister16(high, static_cast<std::uint16_t>(masked >> 7));
+    PutRegister16(LowHalfOf(high), static_cast<std::uint16_t>((masked & 0x7F) << 9));
+}
+
+}  // namespace gus

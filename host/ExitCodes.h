@@ -1,0 +1,16 @@
+#pragma once
+// The process's exit codes. The program's own ends pass through unchanged:
+//   0    normal end
+//   1    the graphics library's error stop ("BGI Error: ...")
+//   N    a file error: the runtime error number (2 file not found, 3 path not
+//        found, 5 access denied, 152 drive not ready, ...), after its report
+//   255  Ctrl-C (SIGINT, SIGTERM) or a Ctrl-Break (SIGQUIT) during the run
+// The host adds its own, from the BSD sysexits set:
+
+namespace host {
+
+inline constexpr int kExitUsage = 64;         // a bad option or option value
+inline constexpr int kExitCannotCreate = 73;  // an output file or folder could not be created
+inline constexpr int kExitOutputFailed = 74;  // writing an output failed during the run
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+// The files a headless run writes, as the options ask: PNG frames, the
+// storyboard, the trace and the WAV. All are created before the intro starts,
+// so a path that cannot be written shows at once; finish() completes them.
+
+#include <memory>
+
+#include "host/OutputFailure.h"
+#include "host/Options.h"
+#include "host/PngFrameWriter.h"
+#include "host/SinkFanOut.h"
+#include "host/Storyboard.h"
+#include "host/TraceWriter.h"
+#include "host/WavWriter.h"
+
+namespace host {
+
+class FileOutputs {
+public:
+    // Creates the outputs; false (its one-line message written) when one cannot be created.
+    bool create(const Options& options, OutputFailure& failure);
+    // Puts each output on the lists of sinks it listens to.
+    void connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace);
+    // Whether port and graphics events must be formatted for the trace.
+    bool tracesCalls() const { return trace_ != nullptr; }
+    // Completes every output at the end of the run, at machine time `end`.
+    void finish(machine::MachineTime end);
+
+private:
+    std::unique_ptr<PngFrameWriter> frames_;
+    std::unique_ptr<Storyboard> storyboard_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<WavWriter> wav_;
+};
+
+}  // namespace host

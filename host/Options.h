@@ -1,0 +1,40 @@
+#pragma once
+// The command line, checked in full before the intro starts.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/SpeedProfile.h"
+#include "machine/TimeOfDay.h"
+
+namespace host {
+
+struct Options {
+    bool headless = false;
+    const machine::SpeedProfile* profile = &machine::DefaultSpeedProfile();
+    std::optional<machine::TimeOfDay> timeOfDay;  // none: the host's local clock
+    std::filesystem::path dosDirectory;           // the DOS current directory
+    std::optional<std::filesystem::path> driveC;  // the folder that is drive C:
+    std::optional<std::uint16_t> cardPort = 0x220;
+    std::uint32_t cardMemoryKiB = 1024;
+
+    std::optional<std::filesystem::path> framesFolder;
+    std::optional<std::filesystem::path> storyboardFile;
+    std::optional<std::filesystem::path> traceFile;
+    std::optional<std::filesystem::path> wavFile;
+};
+
+// Either the options to run with, or the exit code to end with at once
+// (0 after --help, kExitUsage after a bad command line, its message written).
+struct ParsedCommandLine {
+    std::optional<Options> options;
+    int exitCode = 0;
+};
+
+// Reads the command line; help goes to standard output, errors to standard error.
+ParsedCommandLine ParseCommandLine(int argc, char** argv);
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// Where the 640x480 picture goes in a window or on a screen: scaled by the
+// largest whole factor that fits, so every pixel stays a square of equal
+// size, and centred, the rest black.
+
+namespace host {
+
+inline constexpr int kPictureWidth = 640;
+inline constexpr int kPictureHeight = 480;
+
+struct PictureRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
+// The largest whole factor at which the picture fits in the area; 1 when even
+// the picture's own size does not fit.
+constexpr int WholeScaleFactor(int areaWidth, int areaHeight) {
+    const int byWidth = areaWidth / kPictureWidth;
+    const int byHeight = areaHeight / kPictureHeight;
+    const int factor = byWidth < byHeight ? byWidth : byHeight;
+    return factor < 1 ? 1 : factor;
+}
+
+// The picture at its whole factor, centred in the area (cut at the edges when
+// the area is smaller than the picture).
+constexpr PictureRect CentredPicture(int areaWidth, int areaHeight) {
+    const int factor = WholeScaleFactor(areaWidth, areaHeight);
+    const int width = kPictureWidth * factor;
+    const int height = kPictureHeight * factor;
+    return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
+}
+
+}  // namespace host

@@ -1,0 +1,114 @@
+#include "machine/Gf1Card.h"
+
+#include <algorithm>
+
+namespace machine {
+namespace {
+
+std::int16_t Saturated(std::int32_t level) {
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(level, -32768, 32767));
+}
+
+}  // namespace
+
+Gf1Card::Gf1Card(AudioSink& audio, std::uint32_t memoryKiB)
+    : audio_(audio), memory_(memoryKiB), mix_(2 * kBlockSamples) {
+    block_.reserve(kBlockSamples);
+}
+
+void Gf1Card::attach(PortBus& bus, std::uint16_t base) {
+    auto mapPorts = [&](Gf1Port first, Gf1Port last) {
+        bus.map(static_cast<std::uint16_t>(base + static_cast<std::uint16_t>(first)),
+                static_cast<std::uint16_t>(base + static_cast<std::uint16_t>(last)), *this, base);
+    };
+    mapPorts(Gf1Port::IrqStatus, Gf1Port::IrqStatus);
+    mapPorts(Gf1Port::VoiceSelect, Gf1Port::DataHigh);
+    mapPorts(Gf1Port::DramData, Gf1Port::DramData);
+}
+
+std::uint8_t Gf1Card::read8(std::uint16_t offset, MachineTime at) {
+    syncTo(at);
+    switch (static_cast<Gf1Port>(offset)) {
+    case Gf1Port::IrqStatus: return 0;  // no interrupt is ever pending
+    case Gf1Port::VoiceSelect: return voiceSelect_;
+    case Gf1Port::RegisterSelect: return registerSelect_;
+    case Gf1Port::DataLow: return static_cast<std::uint8_t>(readData(DataLane::Low));
+    case Gf1Port::DataHigh: return static_cast<std::uint8_t>(readData(DataLane::High));
+    case Gf1Port::DramData: return memory_.read(dramAddress());
+    }
+    return 0xFF;
+}
+
+void Gf1Card::write8(std::uint16_t offset, std::uint8_t value, MachineTime at) {
+    syncTo(at);
+    switch (static_cast<Gf1Port>(offset)) {
+    case Gf1Port::IrqStatus: break;  // the mix control register: nothing it switches is simulated
+    case Gf1Port::VoiceSelect: voiceSelect_ = value; break;
+    case Gf1Port::RegisterSelect: registerSelect_ = value; break;
+    case Gf1Port::DataLow: writeData(DataLane::Low, value); break;
+    case Gf1Port::DataHigh: writeData(DataLane::High, value); break;
+    case Gf1Port::DramData: memory_.write(dramAddress(), value); break;
+    }
+}
+
+std::uint16_t Gf1Card::read16(std::uint16_t offset, MachineTime at) {
+    if (offset != static_cast<std::uint16_t>(Gf1Port::DataLow)) return PortDevice::read16(offset, at);
+    syncTo(at);
+    return readData(DataLane::Both);
+}
+
+void Gf1Card::write16(std::uint16_t offset, std::uint16_t value, MachineTime at) {
+    if (offset != static_cast<std::uint16_t>(Gf1Port::DataLow)) return PortDevice::write16(offset, value, at);
+    syncTo(at);
+    writeData(DataLane::Both, value);
+}
+
+void Gf1Card::catchUp(MachineTime at) {
+    syncTo(at);
+    deliver();
+}
+
+void Gf1Card::mixUntil(MachineTime at) {
+    const std::uint64_t end = clock_.samplesBefore(at);
+    while (nextIndex_ < end) {
+        if (block_.empty()) blockStart_ = clock_.momentOf(nextIndex_);
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - nextIndex_, kBlockSamples - block_.size()));
+        mixSamples(count);
+        nextIndex_ += count;
+        if (block_.size() == kBlockSamples) deliver();
+    }
+    nextMoment_ = clock_.momentOf(nextIndex_);
+}
+
+void Gf1Card::mixSamples(std::size_t count) {
+    const std::size_t first = block_.size();
+    block_.resize(first + count);  // silence
+    if (!(reset_ & kRun)) return;  // held in reset: nothing moves
+    const bool audible = reset_ & kOutputEnable;
+    std::fill_n(mix_.begin(), 2 * count, 0);
+    for (int voice = 0; voice < clock_.voices(); ++voice)
+        voices_[voice].run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), audible);
+    if (!audible) return;
+    StereoSample* out = block_.data() + first;
+    for (std::size_t i = 0; i < count; ++i) out[i] = StereoSample{Saturated(mix_[2 * i]), Saturated(mix_[2 * i + 1])};
+}
+
+void Gf1Card::deliver() {
+    if (block_.empty()) return;
+    audio_.audioMixed(blockStart_, clock_.rateHz(), block_);
+    block_.clear();
+}
+
+void Gf1Card::setActiveVoices(std::uint8_t value) {
+    activeVoices_ = value;
+    const int voices = Gf1MixingClock::VoicesFor(value);
+    if (voices == clock_.voices()) return;
+    // A block carries one rate: what was mixed at the old one goes out first.
+    deliver();
+    clock_.changeVoices(voices, nextIndex_);
+    nextIndex_ = 0;
+    nextMoment_ = clock_.momentOf(0);
+}
+
+}  // namespace machine

@@ -1,0 +1,39 @@
+#pragma once
+// The card's on-board sample memory: up to four 256 KiB banks from address 0
+// on, reached with 20-bit byte addresses. An absent bank keeps nothing and
+// reads 0xFF, and no address aliases into another bank.
+
+#include <cstdint>
+#include <vector>
+
+namespace machine {
+
+class Gf1Memory {
+public:
+    static constexpr std::uint32_t kBankBytes = 0x40000;
+    static constexpr std::uint32_t kBanks = 4;
+    static constexpr std::uint32_t kAddressMask = kBankBytes * kBanks - 1;  // 20 bits
+
+    // True for the sizes a card is built with: 256, 512, 768 or 1024 KiB.
+    static bool IsValidSize(std::uint32_t sizeKiB);
+
+    explicit Gf1Memory(std::uint32_t sizeKiB);
+    Gf1Memory(const Gf1Memory&) = delete;
+    Gf1Memory& operator=(const Gf1Memory&) = delete;
+
+    // The byte at a card address; bits above 19 are ignored.
+    std::uint8_t read(std::uint32_t address) const { return bytes_[address & kAddressMask]; }
+    // Stores a byte; a write into an absent bank is lost.
+    void write(std::uint32_t address, std::uint8_t value) {
+        address &= kAddressMask;
+        if (address < presentBytes_) bytes_[address] = value;
+    }
+    // All 1 MiB as the mixer reads it, absent banks holding 0xFF.
+    const std::uint8_t* bytes() const { return bytes_.data(); }
+
+private:
+    std::uint32_t presentBytes_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace machine

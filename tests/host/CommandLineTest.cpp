@@ -1,0 +1,52 @@
+// The command line, checked before the intro starts: each mistake gives one
+// line on standard error and its exit code, and the intro never runs.
+#include <gtest/gtest.h>
+
+#include "IntroProcess.h"
+#include "host/ExitCodes.h"
+
+namespace {
+
+using host_test::Lines;
+using host_test::RunIntroProcess;
+
+struct BadCommandLine {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string messagePart;
+};
+
+TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
+    const BadCommandLine cases[] = {
+        {{"--machine", "pentium"}, host::kExitUsage, "unknown profile 'pentium'"},
+        {{"--time-of-day", "25:00:00.00"}, host::kExitUsage, "--time-of-day"},
+        {{"--time-of-day", "noon"}, host::kExitUsage, "--time-of-day"},
+        {{"--card-port", "300"}, host::kExitUsage, "--card-port"},
+        {{"--card-memory", "2048"}, host::kExitUsage, "--card-memory"},
+        {{"--dos-directory", "/no/such/folder"}, host::kExitUsage, "--dos-directory"},
+        {{"--no-such-option"}, host::kExitUsage, "--no-such-option"},
+        {{"--trace", "/no/such/folder/trace.txt"}, host::kExitCannotCreate, "/no/such/folder/trace.txt"},
+        {{"--wav", "/"}, host::kExitCannotCreate, "cannot create /"},
+        {{"--storyboard", "/no/such/folder/s.png"}, host::kExitCannotCreate, "/no/such/folder/s.png"},
+        {{"--frames", "/etc/passwd/frames"}, host::kExitCannotCreate, "/etc/passwd/frames"},
+    };
+    for (const BadCommandLine& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+        const auto result = RunIntroProcess(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find(c.messagePart), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "") << "the intro must not have started";
+    }
+}
+
+TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
+    const auto result = RunIntroProcess({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* part : {"--headless", "--frames", "--storyboard", "--trace", "--machine", "--time-of-day",
+                             "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "486", "286",
+                             "host", "74"})
+        EXPECT_NE(result.out.find(part), std::string::npos) << part;
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Runs the built intro as a real process and keeps what it printed.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace host_test {
+
+struct ProcessResult {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the intro with `arguments`; `whileRunning` (if any) is called with the
+// child's id before the parent waits for it.
+ProcessResult RunIntroProcess(const std::vector<std::string>& arguments,
+                              const std::function<void(pid_t)>& whileRunning = {});
+
+// A fresh empty folder under the system's temporary folder, removed with the object.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& contents);
+
+// The lines of `text`, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace host_test

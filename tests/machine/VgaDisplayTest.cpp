@@ -1,0 +1,151 @@
+// The display's palette model and its raster scan-out in machine time.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "machine/VgaDisplay.h"
+
+namespace machine_test {
+namespace {
+
+using machine::MachineTime;
+using machine::Rgb6;
+using machine::VgaDisplay;
+
+class KeptFrames final : public machine::FrameSink {
+public:
+    struct Frame {
+        std::uint64_t number;
+        MachineTime start;
+        bool sameAsPrevious;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * 640 + x]; }
+    };
+    void frameScannedOut(const machine::ScannedFrame& f) override {
+        frames.push_back({f.number, f.start, f.sameAsPrevious, {f.pixels.begin(), f.pixels.end()}});
+    }
+    std::vector<Frame> frames;
+};
+
+// The moment visible line `line` of frame `frame` is read.
+MachineTime LineOfFrame(std::uint64_t frame, int line) {
+    return VgaDisplay::LineMoment(frame * VgaDisplay::kLinesPerFrame + line);
+}
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+class VgaDisplayTest : public ::testing::Test {
+protected:
+    VgaDisplayTest() { display.setGraphicsMode(0); }
+    void fillScreen(std::uint8_t entry) {
+        for (int y = 0; y < VgaDisplay::kHeight; ++y) display.fillRow(y, entry);
+    }
+    KeptFrames sink;
+    VgaDisplay display{sink};
+};
+
+TEST_F(VgaDisplayTest, TheDefaultPaletteIsTheSixBitSchemeWithBrownAndWhite) {
+    const std::uint8_t entries[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    for (int e = 0; e < 16; ++e) EXPECT_EQ(display.paletteEntry(e), entries[e]) << e;
+    EXPECT_EQ(display.colourRegister(63), (Rgb6{63, 63, 63}));
+    EXPECT_EQ(display.colourRegister(20), (Rgb6{42, 21, 0}));  // entry 6: brown
+    EXPECT_EQ(display.colourRegister(7), (Rgb6{42, 42, 42}));
+    EXPECT_EQ(display.colourRegister(56), (Rgb6{21, 21, 21}));
+    EXPECT_EQ(display.colourRegister(0), (Rgb6{}));
+    EXPECT_EQ(display.colourRegister(1), (Rgb6{0, 0, 42}));
+    EXPECT_EQ(VgaDisplay::ToRgb888({63, 21, 0}), 0xFF5500u);
+}
+
+TEST_F(VgaDisplayTest, PaletteWritesKeepFourBitsOfEntryAndSixOfEachLevel) {
+    display.setPaletteEntry(0, 17, 0xFF);
+    EXPECT_EQ(display.paletteEntry(1), 63);
+    display.setColourRegister(0, 300, Rgb6{64, 127, 255});  // register 300 is 44
+    EXPECT_EQ(display.colourRegister(44), (Rgb6{0, 63, 63}));
+}
+
+TEST(VgaDisplayOutsideGraphicsMode, ShowsBlackUntilTheModeIsSet) {
+    KeptFrames sink;
+    VgaDisplay display(sink);
+    display.plot(5, 5, 15);
+    display.finish(LineOfFrame(0, 10));
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0].at(5, 5), 0u);
+}
+
+TEST_F(VgaDisplayTest, APaletteChangeMidFrameLightsOnlyTheLinesBelowTheBeam) {
+    fillScreen(15);
+    display.setColourRegister(LineOfFrame(1, 240), 63, Rgb6{63, 0, 0});
+    display.scanOutUntil(LineOfFrame(2, 0) + 1);
+    ASSERT_EQ(sink.frames.size(), 2u);
+    const KeptFrames::Frame& frame = sink.frames[1];
+    EXPECT_EQ(frame.number, 1u);
+    EXPECT_EQ(frame.at(0, 0), kWhite);
+    EXPECT_EQ(frame.at(639, 239), kWhite);
+    EXPECT_EQ(frame.at(0, 240), 0xFF0000u);
+    EXPECT_EQ(frame.at(639, 479), 0xFF0000u);
+    EXPECT_EQ(sink.frames[0].at(320, 479), kWhite);
+}
+
+TEST_F(VgaDisplayTest, AFrameDrawnAndClearedBetweenTwoScansIsNeverSeen) {
+    display.scanOutUntil(LineOfFrame(0, 480));  // frame 0 done, beam in the vertical blank
+    ASSERT_EQ(sink.frames.size(), 1u);
+    display.scanOutUntil(LineOfFrame(0, 500));
+    fillScreen(15);
+    display.scanOutUntil(LineOfFrame(0, 520));
+    fillScreen(0);
+    display.finish(LineOfFrame(1, 100));
+    ASSERT_EQ(sink.frames.size(), 2u);
+    for (std::uint32_t pixel : sink.frames[1].pixels) ASSERT_EQ(pixel, 0u);
+}
+
+TEST_F(VgaDisplayTest, FramesAreNumberedInOrderAt59Point94PerSecond) {
+    // A frame goes to the sink when its last visible line is read: frame 59's
+    // at 999.5 ms, frame 60's after the second.
+    display.scanOutUntil(machine::kSecond);
+    ASSERT_EQ(sink.frames.size(), 60u);
+    for (std::size_t f = 0; f < sink.frames.size(); ++f) {
+        EXPECT_EQ(sink.frames[f].number, f);
+        EXPECT_EQ(sink.frames[f].start, VgaDisplay::FrameMoment(f));
+    }
+    EXPECT_NEAR(static_cast<double>(VgaDisplay::FrameMoment(1)), 1e9 * 1001 / 60000, 1000.0);
+    EXPECT_EQ(VgaDisplay::LineMoment(1), 31'777u);  // 31.469 kHz
+    // Nothing changed after the mode was set: every later frame is the same as the one before.
+    EXPECT_FALSE(sink.frames[0].sameAsPrevious);
+    EXPECT_TRUE(sink.frames[59].sameAsPrevious);
+    // The end of the run completes the frame in progress, and only that one.
+    display.finish(LineOfFrame(60, 100));
+    ASSERT_EQ(sink.frames.size(), 61u);
+    EXPECT_EQ(sink.frames.back().number, 60u);
+    display.finish(LineOfFrame(60, 100));
+    EXPECT_EQ(sink.frames.size(), 61u);
+}
+
+TEST(VgaDisplayTiming, TheVerticalRetraceBeginsAfterTheFrontPorchOfEachFrame) {
+    const machine::MachineTime retrace0 = VgaDisplay::LineMoment(490);
+    const machine::MachineTime retrace1 = VgaDisplay::LineMoment(525 + 490);
+    const struct {
+        machine::MachineTime at, expected;
+    } cases[] = {
+        {0, retrace0},
+        {retrace0 - 1, retrace0},
+        {retrace0, retrace0},
+        {retrace0 + 1, retrace1},
+        {VgaDisplay::FrameMoment(1), retrace1},
+        {VgaDisplay::FrameMoment(1000) + 5, VgaDisplay::LineMoment(1000 * 525 + 490)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VgaDisplay::NextVerticalRetrace(c.at), c.expected) << c.at;
+}
+
+TEST_F(VgaDisplayTest, ALineReadAfterAPlotShowsItAndTheRowsAboveKeepTheOldPicture) {
+    display.scanOutUntil(LineOfFrame(0, 200));  // lines 0-199 of frame 0 read
+    display.plot(10, 100, 15);
+    display.plot(10, 300, 15);
+    display.finish(LineOfFrame(1, 0) + 1);
+    ASSERT_EQ(sink.frames.size(), 2u);
+    EXPECT_EQ(sink.frames[0].at(10, 100), 0u);
+    EXPECT_EQ(sink.frames[0].at(10, 300), kWhite);
+    EXPECT_EQ(sink.frames[1].at(10, 100), kWhite);
+}
+
+}  // namespace
+}  // namespace machine_test

@@ -1,0 +1,191 @@
+#include "host/Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VirtualDisplayTest.h"
+#include "host/WindowScale.h"
+#include "platform/BreakState.h"
+
+namespace {
+
+using machine::kMillisecond;
+using machine::ScannedFrame;
+
+// Every pixel its own colour, so a shift, a flip or a wrong factor shows.
+std::vector<std::uint32_t> NumberedPicture() {
+    std::vector<std::uint32_t> pixels(640 * 480);
+    for (std::uint32_t y = 0; y < 480; ++y)
+        for (std::uint32_t x = 0; x < 640; ++x) pixels[y * 640 + x] = x | (y << 10) | 0x800000;
+    return pixels;
+}
+
+// The picture the capture shows at whole factor `factor` from (left, top),
+// and black everywhere else; the number of pixels that differ.
+int PixelsDifferingFrom(const host::WindowCapture& shown, const std::vector<std::uint32_t>& picture, int factor,
+                        int left, int top) {
+    int differing = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            const int px = (x - left) / factor, py = (y - top) / factor;
+            const bool inside = x >= left && y >= top && px < 640 && py < 480;
+            const std::uint32_t expected = inside ? picture[py * 640 + px] : 0;
+            differing += shown.pixels[y * shown.width + x] != expected;
+        }
+    }
+    return differing;
+}
+
+class WindowTest : public window_test::VirtualDisplayTest {
+protected:
+    void SetUp() override {
+        VirtualDisplayTest::SetUp();
+        if (IsSkipped()) return;
+        std::string whyNot;
+        window = host::Window::Open(whyNot);
+        ASSERT_NE(window, nullptr) << whyNot;
+        platform::Keyboard().clear();
+    }
+    void TearDown() override { platform::Keyboard().clear(); }
+
+    void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = window->id();
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+    void pushWindowEvent(Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = window->id();
+        event.window.event = what;
+        SDL_PushEvent(&event);
+    }
+
+    std::unique_ptr<host::Window> window;
+};
+
+TEST_F(WindowTest, OpensAtTheWholeFactorThatFitsTheScreenAndShowsTheFrameExactly) {
+    int width = 0, height = 0;
+    window->size(width, height);
+    static_assert(kScreenWidth == 1280 && kScreenHeight == 1024);
+    EXPECT_EQ(width, 1280);  // twice 640x480 fits, three times does not
+    EXPECT_EQ(height, 960);
+
+    const std::vector<std::uint32_t> picture = NumberedPicture();
+    const std::vector<std::uint32_t> black(640 * 480, 0);
+    window->frameScannedOut(ScannedFrame{1, 100 * kMillisecond, picture, false});
+    window->presentDue(100 * kMillisecond - 1);
+    host::WindowCapture shown = window->capture();
+    ASSERT_EQ(shown.width, 1280);
+    ASSERT_EQ(shown.height, 960);
+    EXPECT_EQ(PixelsDifferingFrom(shown, black, 2, 0, 0), 0) << "the frame was shown before its moment";
+
+    window->presentDue(100 * kMillisecond);
+    EXPECT_EQ(PixelsDifferingFrom(window->capture(), picture, 2, 0, 0), 0);
+
+    // A repeated frame changes nothing, whatever its pixels say.
+    window->frameScannedOut(ScannedFrame{2, 117 * kMillisecond, black, true});
+    window->presentDue(200 * kMillisecond);
+    EXPECT_EQ(PixelsDifferingFrom(window->capture(), picture, 2, 0, 0), 0);
+}
+
+TEST_F(WindowTest, ResizedWindowKeepsWholeFactorCentredOnBlack) {
+    const std::vector<std::uint32_t> picture = NumberedPicture();
+    window->frameScannedOut(ScannedFrame{1, 0, picture, false});
+    window->presentDue(0);
+    SDL_SetWindowSize(SDL_GetWindowFromID(window->id()), 1000, 700);
+    window->pumpEvents();
+    const host::WindowCapture shown = window->capture();
+    ASSERT_EQ(shown.width, 1000);
+    ASSERT_EQ(shown.height, 700);
+    EXPECT_EQ(PixelsDifferingFrom(shown, picture, 1, 180, 110), 0);
+}
+
+TEST_F(WindowTest, BreakKeysAndClosingReachTheBreakStateAndNothingElseDoes) {
+    struct Case {
+        const char* what;
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        Uint16 mod;
+        bool ctrlC, ctrlBreak;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, true, false},
+        {"right Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL, true, false},
+        {"Ctrl+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, false, true},
+        {"Break sent as Cancel", SDLK_CANCEL, SDL_SCANCODE_CANCEL, KMOD_LCTRL, false, true},
+        {"C alone", SDLK_c, SDL_SCANCODE_C, KMOD_NONE, false, false},
+        {"Pause alone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, false, false},
+        {"Ctrl+X", SDLK_x, SDL_SCANCODE_X, KMOD_LCTRL, false, false},
+        {"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, false, false},
+    };
+    for (const Case& c : cases) {
+        platform::Keyboard().clear();
+        pushKey(c.key, c.scancode, c.mod);
+        window->pumpEvents();
+        EXPECT_EQ(platform::Keyboard().ctrlCPressed(), c.ctrlC) << c.what;
+        EXPECT_EQ(platform::Keyboard().ctrlBreakPressed(), c.ctrlBreak) << c.what;
+    }
+
+    platform::Keyboard().clear();
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    window->pumpEvents();
+    EXPECT_TRUE(platform::Keyboard().ctrlCPressed()) << "closing the window";
+    EXPECT_FALSE(platform::Keyboard().ctrlBreakPressed());
+
+    platform::Keyboard().clear();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    window->pumpEvents();
+    EXPECT_TRUE(platform::Keyboard().ctrlCPressed()) << "the last window closed";
+}
+
+// The fullscreen state is what the window asked of the window system; the
+// picture after the switch is not checked here, as the virtual display has
+// no window manager to carry fullscreen out.
+TEST_F(WindowTest, F11AndAltEnterToggleFullscreenWithoutReachingTheProgramOrEndingTheWait) {
+    EXPECT_FALSE(window->fullscreen());
+    pushKey(SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE);
+    window->pumpEvents();
+    EXPECT_TRUE(window->fullscreen());
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    window->pumpEvents();
+    EXPECT_FALSE(window->fullscreen());
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE);  // Enter alone is just a key
+    window->pumpEvents();
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_FALSE(platform::Keyboard().ctrlCPressed());
+    EXPECT_FALSE(platform::Keyboard().ctrlBreakPressed());
+
+    pushKey(SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE);
+    pushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE);
+    window->waitForCloseOrKey();
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 8, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0)
+        << "the wait ended before the key after F11";
+}
+
+TEST_F(WindowTest, AfterTheEndKeepsTheLastPictureUntilAKeyOrClosing) {
+    const std::vector<std::uint32_t> picture = NumberedPicture();
+    // The frame the end of the run completed; its moment still lies ahead.
+    window->frameScannedOut(ScannedFrame{1, 5 * machine::kSecond, picture, false});
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    pushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE);
+    window->waitForCloseOrKey();
+    EXPECT_EQ(PixelsDifferingFrom(window->capture(), picture, 2, 0, 0), 0);
+
+    pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    window->waitForCloseOrKey();  // returns: the window was closed
+}
+
+}  // namespace
