@@ -50,6 +50,14 @@ enum class Register : std::uint8_t {
 // The low register of an address pair follows its high register.
 constexpr Register LowHalfOf(Register high) { return static_cast<Register>(static_cast<std::uint8_t>(high) + 1); }
 
+// An address register pair: the high register holds card address bits 19-7
+// in its bits 12-0; the low one bits 6-0 in its bits 15-9, above a 9-bit
+// fraction of a byte position.
+inline constexpr int kHighAddressShift = 7;
+inline constexpr std::uint16_t kHighAddressBits = 0x1FFF;
+inline constexpr std::uint32_t kLowAddressBits = 0x7F;
+inline constexpr int kLowAddressShift = 9;
+
 // Values of the reset register.
 inline constexpr std::uint8_t kResetHold = 0;         // the chip held in reset
 inline constexpr std::uint8_t kResetRun = 1;          // the chip runs

@@ -64,12 +64,11 @@ void ModifyRampControl(std::uint8_t voice, std::uint8_t andMask, std::uint8_t or
     ModifyControl(voice, Register::RampControlRead, Register::RampControl, andMask, orBits);
 }
 
-// The high register takes address bits 19-7 in its bits 12-0; the low one
-// bits 6-0 in its bits 15-9, with a zero fraction below them.
+// The fraction is written as 0, so the voice stands at a whole byte.
 void WriteAddress(Register high, CardAddress address) {
     const CardAddress masked = address & kCardAddressMask;
-    PutRegister16(high, static_cast<std::uint16_t>(masked >> 7));
-    PutRegister16(LowHalfOf(high), static_cast<std::uint16_t>((masked & 0x7F) << 9));
+    PutRegister16(high, static_cast<std::uint16_t>(masked >> kHighAddressShift));
+    PutRegister16(LowHalfOf(high), static_cast<std::uint16_t>((masked & kLowAddressBits) << kLowAddressShift));
 }
 
 }  // namespace gus

@@ -5,10 +5,6 @@ namespace {
 
 // The current-volume register holds the 12-bit volume in its bits 15-4.
 constexpr int kVolumeShift = 4;
-// The address registers hold bits 19-0 of a position above a 9-bit fraction.
-constexpr std::uint16_t kHighAddressBits = 0x1FFF;
-constexpr int kHighAddressShift = 7;
-constexpr int kLowAddressShift = 9;
 
 }  // namespace
 

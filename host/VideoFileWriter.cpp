@@ -1,6 +1,7 @@
 #include "host/VideoFileWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -195,7 +196,10 @@ bool VideoFileWriter::finish() {
 }
 
 bool VideoFileWriter::fail(const std::string& what, int code) {
-    if (error_.empty()) error_ = what + ": " + VideoErrorText(code);
+    if (!error_.empty()) return false;
+    error_ = what + ": " + VideoErrorText(code);
+    // FFmpeg passes the system's errors on as AVERROR(errno); its own codes are large tags.
+    errorNumber_ = code < 0 && -code < 4096 ? -code : EIO;
     return false;
 }
 

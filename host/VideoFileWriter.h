@@ -47,6 +47,8 @@ public:
 
     // The first failure as one line, empty while all went well.
     const std::string& error() const { return error_; }
+    // The first failure as an errno value (EIO when the system gave none), 0 while all went well.
+    int errorNumber() const { return errorNumber_; }
 
 private:
     VideoFileWriter(std::string path, const VideoFileFormat& format);
@@ -71,6 +73,7 @@ private:
     bool fileOpen_ = false;
     bool finished_ = false;
     std::string error_;
+    int errorNumber_ = 0;
 };
 
 }  // namespace host

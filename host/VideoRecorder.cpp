@@ -1,5 +1,7 @@
 #include "host/VideoRecorder.h"
 
+#include <cerrno>
+
 #include "host/VideoEncoderSettings.h"
 #include "machine/VgaDisplay.h"
 
@@ -39,11 +41,11 @@ std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path, st
     };
     std::unique_ptr<VideoFileWriter> writer = VideoFileWriter::Open(path, *settings, format, error);
     if (!writer) return nullptr;
-    return std::unique_ptr<VideoRecorder>(new VideoRecorder(std::move(writer)));
+    return std::unique_ptr<VideoRecorder>(new VideoRecorder(path, std::move(writer)));
 }
 
-VideoRecorder::VideoRecorder(std::unique_ptr<VideoFileWriter> writer)
-    : writer_(std::move(writer)), worker_([this] { work(); }) {}
+VideoRecorder::VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer)
+    : path_(std::move(path)), writer_(std::move(writer)), worker_([this] { work(); }) {}
 
 VideoRecorder::~VideoRecorder() {
     std::string ignored;
@@ -99,7 +101,7 @@ void VideoRecorder::encode(const PictureJob& job) {
                            : writer_->writePicture(job.pixels, static_cast<std::int64_t>(job.number))) {
         nextFrame_ = job.number + 1;
     } else {
-        noteFailure(writer_->error());
+        noteWriterFailure();
     }
 }
 
@@ -107,9 +109,9 @@ void VideoRecorder::encode(const SoundJob& job) {
     try {
         resampler_.push(job.firstSampleTime, job.sampleRateHz, job.samples, resampled_);
     } catch (const std::exception& failure) {
-        noteFailure("cannot record the sound: " + std::string(failure.what()));
+        noteFailure("cannot record the sound: " + std::string(failure.what()), EIO);
     }
-    if (!writer_->writeAudio(resampled_)) noteFailure(writer_->error());
+    if (!writer_->writeAudio(resampled_)) noteWriterFailure();
     resampled_.clear();
 }
 
@@ -118,10 +120,10 @@ void VideoRecorder::encode(const EndJob& job) {
     try {
         resampler_.finishUntil(job.end, resampled_);
     } catch (const std::exception& failure) {
-        noteFailure("cannot record the sound: " + std::string(failure.what()));
+        noteFailure("cannot record the sound: " + std::string(failure.what()), EIO);
     }
     // The trailer is written even after a sound failure, so the pictures stay playable.
-    if (!writer_->writeAudio(resampled_) || !writer_->finish()) noteFailure(writer_->error());
+    if (!writer_->writeAudio(resampled_) || !writer_->finish()) noteWriterFailure();
     resampled_.clear();
     writer_.reset();
 }
@@ -131,16 +133,22 @@ void VideoRecorder::encode(const EndJob& job) {
 void VideoRecorder::repeatPicturesUntil(std::uint64_t frameCount) {
     for (; nextFrame_ < frameCount; ++nextFrame_) {
         if (!writer_->repeatPicture(static_cast<std::int64_t>(nextFrame_))) {
-            noteFailure(writer_->error());
+            noteWriterFailure();
             return;
         }
     }
 }
 
-void VideoRecorder::noteFailure(const std::string& message) {
-    std::lock_guard lock(errorMutex_);
-    if (error_.empty()) error_ = message;
-    failed_.store(true, std::memory_order_release);  // after the text, so !ok() always finds it
+void VideoRecorder::noteWriterFailure() { noteFailure(writer_->error(), writer_->errorNumber()); }
+
+void VideoRecorder::noteFailure(const std::string& message, int errorNumber) {
+    {
+        std::lock_guard lock(errorMutex_);
+        if (!error_.empty()) return;
+        error_ = message;
+        failed_.store(true, std::memory_order_release);  // after the text, so !ok() always finds it
+    }
+    if (OutputFailure* failure = failure_.load(std::memory_order_acquire)) failure->report(path_, errorNumber);
 }
 
 }  // namespace host

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "host/AudioResampler.h"
+#include "host/OutputFailure.h"
 #include "host/VideoFileWriter.h"
 #include "host/VideoWorkQueue.h"
 #include "machine/Sinks.h"
@@ -55,6 +56,10 @@ public:
     // `error` set (one line) when anything failed during the recording.
     bool finish(machine::MachineTime end, std::string& error);
 
+    // From now on a failure is also reported to `failure` as it happens (from
+    // the encoding thread), which prints it and stops the run like the other outputs.
+    void reportFailuresTo(OutputFailure& failure) { failure_.store(&failure, std::memory_order_release); }
+
     // False once writing has failed (e.g. the disk is full); cheap to ask after every frame.
     bool ok() const { return !failed_.load(std::memory_order_acquire); }
     // The first failure as one line, empty while all went well.
@@ -75,13 +80,16 @@ private:
     };
     using Job = std::variant<PictureJob, SoundJob, EndJob>;
 
-    explicit VideoRecorder(std::unique_ptr<VideoFileWriter> writer);
+    VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer);
     void work();
     void encode(const PictureJob& job);
     void encode(const SoundJob& job);
     void encode(const EndJob& job);
     void repeatPicturesUntil(std::uint64_t frameCount);
-    void noteFailure(const std::string& message);
+    void noteFailure(const std::string& message, int errorNumber);
+    void noteWriterFailure();
+
+    const std::string path_;
 
     // Touched by the machine's thread only.
     bool finished_ = false;
@@ -96,6 +104,7 @@ private:
 
     VideoWorkQueue<Job> jobs_{8};
     std::atomic<bool> failed_{false};
+    std::atomic<OutputFailure*> failure_{nullptr};
     mutable std::mutex errorMutex_;
     std::string error_;
     std::thread worker_;

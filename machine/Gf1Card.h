@@ -72,6 +72,7 @@ public:
     // Maps the card's ports at `base` on the bus.
     void attach(PortBus& bus, std::uint16_t base);
 
+    // A byte access to one of the card's ports, after mixing up to `at`.
     std::uint8_t read8(std::uint16_t offset, MachineTime at) override;
     void write8(std::uint16_t offset, std::uint8_t value, MachineTime at) override;
     // A 16-bit access to the data port is one register access; elsewhere two byte accesses.
@@ -81,6 +82,7 @@ public:
     // Mixes every sample before `at` and hands all of them to the sink.
     void catchUp(MachineTime at);
 
+    // The output rate for the active voices now programmed.
     double mixingRateHz() const { return clock_.rateHz(); }
 
 private:

@@ -21,6 +21,7 @@ public:
     // register: N - 1 in the low 5 bits, anything below 13 acting as 14.
     static int VoicesFor(std::uint8_t activeVoicesRegister);
 
+    // The number of voices mixed now, and the output rate that gives.
     int voices() const { return voices_; }
     double rateHz() const { return static_cast<double>(kVoiceSlotsPerSecond) / voices_; }
 

@@ -40,6 +40,7 @@ struct Gf1Voice {
     std::uint8_t rampControl = kStopped | kStop;
     std::uint32_t rampTicks = 0;  // ticks since the ramp last stepped
 
+    // A voice and its ramp run while both their stop bits are clear.
     bool playing() const { return (control & (kStopped | kStop)) == 0; }
     bool ramping() const { return (rampControl & (kStopped | kStop)) == 0; }
 

@@ -239,7 +239,8 @@ TEST_F(RecordingFolder, RefusesFilesItCannotWrite) {
 }
 
 // A full disk: every write fails with ENOSPC. The failure comes back as one
-// line, the recorder stops encoding, and nothing crashes.
+// line and reaches the host's failure report, the recorder stops encoding,
+// and nothing crashes.
 TEST_F(RecordingFolder, FullDiskIsReportedAsOneLine) {
     for (const char* extension : {".mp4", ".mkv"}) {
         const std::string path = file(std::string("full") + extension);
@@ -247,10 +248,13 @@ TEST_F(RecordingFolder, FullDiskIsReportedAsOneLine) {
         std::string error;
         auto recorder = VideoRecorder::Create(path, error);
         if (recorder) {
+            host::OutputFailure failure;
+            recorder->reportFailuresTo(failure);
             FeedSyntheticRun(*recorder, 2 * kSecond, SoundArrives::WithEachFrame, 0);
             EXPECT_FALSE(recorder->finish(2 * kSecond, error)) << extension;
             EXPECT_FALSE(recorder->ok());
             EXPECT_EQ(recorder->error(), error);
+            EXPECT_TRUE(failure.happened());
         }
         EXPECT_EQ(error, "cannot write the video file " + path + ": No space left on device") << extension;
     }

@@ -1,0 +1,96 @@
+#include "host/RealTimePacer.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "PacedMachine.h"
+#include "VirtualDisplayTest.h"
+#include "host/RealTimeLead.h"
+
+namespace {
+
+using machine::kMillisecond;
+using namespace std::chrono_literals;
+
+constexpr double kLeadMs = static_cast<double>(host::kRealTimeLead) / kMillisecond;
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double WallSecondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+using RealTimePacerTest = window_test::VirtualDisplayTest;
+
+// A caption's hold: nothing changes for 300 ms, frames repeat, the sound
+// device runs; the process must sleep through it while machine time keeps
+// in step with the wall clock, and the picture of the hold is on the window.
+TEST_F(RealTimePacerTest, SleepsThroughAHoldInStepWithTheWallClock) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string whyNot;
+    const std::unique_ptr<host::Window> window = host::Window::Open(whyNot);
+    ASSERT_NE(window, nullptr) << whyNot;
+    const std::unique_ptr<host::AudioDevice> audio = host::AudioDevice::Open(whyNot);
+    ASSERT_NE(audio, nullptr) << whyNot;
+    window_test::PacedMachine paced(window.get(), audio.get());
+    machine::VgaDisplay& display = paced.machine().display();
+    display.setGraphicsMode(0);
+    display.fillSpan(100, 200, 439, 15);  // one white line across the middle
+
+    paced.run(50 * kMillisecond);  // the lead builds up, the first frames are shown
+    double leastAhead = 1e9, mostAhead = -1e9;
+    const double cpuBefore = ProcessCpuSeconds();
+    const double wall = WallSecondsOf([&] {
+        paced.run(300 * kMillisecond, [&] {
+            leastAhead = std::min(leastAhead, paced.aheadMs());
+            mostAhead = std::max(mostAhead, paced.aheadMs());
+        });
+    });
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+
+    EXPECT_LT(cpu / wall, 0.10) << cpu * 1000 << " ms of CPU in " << wall * 1000 << " ms";
+    EXPECT_GT(wall, 0.290);
+    EXPECT_GT(leastAhead, kLeadMs - 5) << "machine time fell behind the wall clock";
+    EXPECT_LT(mostAhead, kLeadMs + 3) << "machine time ran ahead of the wall clock";
+
+    const host::WindowCapture shown = window->capture();
+    EXPECT_EQ(shown.pixels[200 * shown.width + 400], 0xFFFFFFu) << "the line is not on the window";
+    EXPECT_EQ(shown.pixels[202 * shown.width + 400], 0u);
+}
+
+// After a short stall the machine races to catch up; after a long one it
+// carries on from the present rather than racing through the time lost.
+TEST(RealTimePacer, CatchesUpAfterAShortStallAndStartsAfreshAfterALongOne) {
+    struct Case {
+        std::chrono::milliseconds stall;
+        double leastWallSecondsFor100Ms, mostWallSecondsFor100Ms;
+    };
+    const Case cases[] = {
+        {150ms, 0.0, 0.020},   // 150 ms behind: the next 100 ms run flat out
+        {400ms, 0.065, 0.105}, // beyond the longest lag: real time at once
+    };
+    for (const Case& c : cases) {
+        window_test::PacedMachine paced(nullptr, nullptr);
+        paced.run(50 * kMillisecond);
+        std::this_thread::sleep_for(c.stall);
+        const double wall = WallSecondsOf([&] { paced.run(100 * kMillisecond); });
+        EXPECT_GE(wall, c.leastWallSecondsFor100Ms) << c.stall.count() << " ms stall";
+        EXPECT_LE(wall, c.mostWallSecondsFor100Ms) << c.stall.count() << " ms stall";
+    }
+}
+
+}  // namespace
