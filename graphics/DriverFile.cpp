@@ -14,7 +14,6 @@ namespace {
 constexpr std::string_view kMagic{"KQGRDRV\x1A", 8};
 constexpr std::size_t kHeaderSize = 14;
 constexpr std::size_t kChecksumSize = 4;
-constexpr std::size_t kModeRecordSize = 8;
 
 // Reads forward through a span; a read past its end fails and leaves the
 // reader failed, so a chain of reads needs one check at the end.

@@ -14,7 +14,18 @@ void AppendTraceArgument(std::string& text, long value) {
 
 void AppendTraceArgument(std::string& text, std::string_view quoted) {
     text += " \"";
-    text += quoted;
+    // A trace event is one line: control bytes (a line end among them) go in as \xNN.
+    for (const char c : quoted) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            text += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789abcdef";
+        text += "\\x";
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0x0F];
+    }
     text += '"';
 }
 

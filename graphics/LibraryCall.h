@@ -18,7 +18,7 @@ struct Returns {
 };
 
 // Appends one argument of a trace line: a decimal number, a text in double
-// quotes, or the result.
+// quotes (control bytes as \xNN, lower case), or the result.
 void AppendTraceArgument(std::string& text, long value);
 void AppendTraceArgument(std::string& text, std::string_view quoted);
 void AppendTraceArgument(std::string& text, Returns result);

@@ -48,7 +48,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& whyNot) {
     SDL_AudioSpec got{};
     // SDL converts format and channels itself; the rate and the buffer are the device's.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-        nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+        nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         whyNot = std::string("no sound device (") + SDL_GetError() + ")";
         return nullptr;

@@ -2,7 +2,8 @@
 // Every scanned-out frame as FOLDER/frame-NNNNNN.png, numbered by the
 // display's frame number. The machine only copies the pixels into a bounded
 // queue; encoder threads compress and write, so the run waits for them only
-// when the queue is full.
+// when the queue is full. A frame appears under its name only once it is
+// complete (it is written as NAME.part and renamed).
 
 #include <condition_variable>
 #include <cstdint>

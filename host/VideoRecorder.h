@@ -1,17 +1,18 @@
 #pragma once
 // Records a run as a video file with sound: every frame the display scans out
 // becomes one picture, and the card's output, resampled to 48 kHz on machine
-// time, becomes the sound. ".mp4" gets H.264 and AAC, ".mkv" lossless FFV1
-// and FLAC. Encoding runs on a thread of its own behind a short queue, so the
-// machine goes on while the last pictures are being compressed.
+// time, becomes the sound. ".mp4" gets H.264 and AAC, ".mkv" lossless RGB
+// video and FLAC (see VideoEncoderSettings). Encoding runs on a thread of its
+// own behind a short queue, so the machine goes on while the last pictures
+// are being compressed.
 //
 // Timing: the display runs at 25.175 MHz / (800 * 525) = 59.9405 Hz; the file
 // says 60000/1001 = 59.9401 Hz, the rate players know, and picture n carries
 // timestamp n. The two rates differ by 7 ppm, so picture n is shown 7 ppm of
-// its machine time late: 0.3 ms after the intro's 40 s, a whole frame only
-// after about 40 minutes. The sound follows machine time exactly (sample k is
-// machine time k / 48000 s), so over any run of the intro picture and sound
-// stay within one frame of each other.
+// its machine time late: 0.3 ms at the end of the intro's 47 s, a whole frame
+// only after about 40 minutes. The sound follows machine time exactly (sample
+// k is machine time k / 48000 s, however late the card hands it over), so
+// over any run of the intro picture and sound stay within one frame.
 
 #include <atomic>
 #include <cstdint>

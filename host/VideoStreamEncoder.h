@@ -17,6 +17,7 @@ public:
     // FFmpeg error code, 0 on success.
     int open(AVFormatContext& file, const AVCodec& codec, const std::function<void(AVCodecContext&, AVDictionary*&)>& configure);
 
+    // The opened encoder, for its frame size, formats and capabilities.
     AVCodecContext& context() { return *context_; }
     // Encodes `frame` (null drains the encoder) and writes every packet ready.
     // Returns an FFmpeg error code, 0 on success.

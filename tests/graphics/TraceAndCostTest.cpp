@@ -42,6 +42,13 @@ TEST_F(GraphicsTest, EveryCallReportsItsNameArgumentsAndResult) {
     EXPECT_EQ(trace.calls, expected);
 }
 
+// Found by fuzzing: a text with a line end split its trace event over two lines.
+TEST_F(GraphicsTest, ControlBytesInATextAreTracedAsHexSoTheEventStaysOneLine) {
+    bootInGraphicsMode();
+    graphics::OutTextXY(1, 2, std::string_view("a\nb\r\x00\x1f\x7f\\ \xff", 10));
+    EXPECT_EQ(trace.calls.back(), "OutTextXY 1 2 \"a\\x0ab\\x0d\\x00\\x1f\\x7f\\ \xff\"");
+}
+
 TEST_F(GraphicsTest, AFailedInitGraphReportsTheCallerArgumentsAndLaterTheResult) {
     drive = machine::RamDisk{};
     bootMachine();

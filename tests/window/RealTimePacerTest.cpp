@@ -61,6 +61,8 @@ TEST_F(RealTimePacerTest, SleepsThroughAHoldInStepWithTheWallClock) {
         });
     });
     const double cpu = ProcessCpuSeconds() - cpuBefore;
+    RecordProperty("cpu_percent", std::to_string(100 * cpu / wall));
+    RecordProperty("ahead_ms", std::to_string(leastAhead) + " to " + std::to_string(mostAhead));
 
     EXPECT_LT(cpu / wall, 0.10) << cpu * 1000 << " ms of CPU in " << wall * 1000 << " ms";
     EXPECT_GT(wall, 0.290);

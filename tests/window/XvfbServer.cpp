@@ -3,15 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
-#include <vector>
-
-extern char** environ;
 
 namespace window_test {
 namespace {
@@ -35,23 +32,26 @@ XvfbServer::XvfbServer(int width, int height) {
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(pipeFds[1]);
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server goes when the test program goes, even when it crashes,
+        // and keeps off the test's output.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        dup2(nowhere, STDOUT_FILENO);
+        dup2(nowhere, STDERR_FILENO);
+        close(pipeFds[0]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const bool spawned = pid > 0;
     close(pipeFds[1]);
-    const std::string display = spawned == 0 ? ReadDisplayNumber(pipeFds[0]) : "";
+    const std::string display = spawned ? ReadDisplayNumber(pipeFds[0]) : "";
     close(pipeFds[0]);
-    if (spawned != 0 || display.empty()) {
-        whyNot_ = spawned != 0 ? "Xvfb cannot be started" : "Xvfb did not report a display";
-        if (spawned == 0) {
+    if (!spawned || display.empty()) {
+        whyNot_ = !spawned ? "Xvfb cannot be started" : "Xvfb did not report a display";
+        if (spawned) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
