@@ -120,6 +120,14 @@ void CallOne(fuzz::FuzzInput& in) {
     AfterDrawing();
 }
 
+// A straight loop over the screen: left out of coverage, which it would only slow down.
+__attribute__((no_sanitize("coverage"))) bool EveryPixelIsAPaletteEntry(const machine::VgaDisplay& display) {
+    for (int y = 0; y < machine::VgaDisplay::kHeight; ++y)
+        for (int x = 0; x < machine::VgaDisplay::kWidth; ++x)
+            if (display.pixel(x, y) >= 16) return false;
+    return true;
+}
+
 void RunCalls() {
     // Most sequences start in graphics mode, as the intro does.
     if (calls->u8() < 0xE0) {
@@ -157,7 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(exitCode == platform::kExitNormal);
         FUZZ_CHECK(console.text.empty());
     }
-    for (int y = 0; y < machine::VgaDisplay::kHeight; ++y)
-        for (int x = 0; x < machine::VgaDisplay::kWidth; ++x) FUZZ_CHECK(pc.display().pixel(x, y) < 16);
+    FUZZ_CHECK(EveryPixelIsAPaletteEntry(pc.display()));
     return 0;
 }

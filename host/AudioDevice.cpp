@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -32,6 +31,18 @@ std::size_t MostQueued(double rateHz, std::size_t bufferSamples) {
     return bound > bufferSamples + least ? bound - bufferSamples : least;
 }
 
+// Holds the device's lock, so its thread does not touch the queue meanwhile.
+class DeviceLock {
+public:
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+    ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
+};
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& whyNot) {
@@ -40,75 +51,86 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& whyNot) {
         whyNot = "no sound device (" + audio->whyNot() + ")";
         return nullptr;
     }
+    std::unique_ptr<AudioDevice> device(new AudioDevice(std::move(audio)));
+    if (!device->open(whyNot)) return nullptr;
+    SDL_PauseAudioDevice(device->device_, 0);
+    return device;
+}
+
+bool AudioDevice::open(std::string& whyNot) {
     SDL_AudioSpec wanted{};
     wanted.freq = kWantedRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
     wanted.samples = kWantedBufferSamples;
+    wanted.callback = &AudioDevice::Fill;
+    wanted.userdata = this;
     SDL_AudioSpec got{};
-    // SDL converts format and channels itself; the rate and the buffer are the device's.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-        nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (device == 0) {
+    // The device's own rate is taken; SDL converts format, channels and
+    // buffer size itself.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
         whyNot = std::string("no sound device (") + SDL_GetError() + ")";
-        return nullptr;
+        return false;
     }
-    std::unique_ptr<AudioDevice> opened(new AudioDevice(std::move(audio), device, got.freq, got.samples));
-    SDL_PauseAudioDevice(device, 0);
-    return opened;
+    rateHz_ = got.freq;
+    bufferSamples_ = got.samples;
+    queue_.emplace(SamplesIn(kRealTimeLead, rateHz_), MostQueued(rateHz_, static_cast<std::size_t>(bufferSamples_)));
+    resampler_.emplace(rateHz_);
+    return true;
 }
 
-AudioDevice::AudioDevice(std::unique_ptr<SdlSubsystem> audio, std::uint32_t device, double rateHz, int bufferSamples)
-    : audio_(std::move(audio)),
-      device_(device),
-      rateHz_(rateHz),
-      bufferSamples_(bufferSamples),
-      targetQueued_(SamplesIn(kRealTimeLead, rateHz)),
-      maxQueued_(MostQueued(rateHz, static_cast<std::size_t>(bufferSamples))),
-      resampler_(rateHz) {}
+AudioDevice::~AudioDevice() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
 
-AudioDevice::~AudioDevice() { SDL_CloseAudioDevice(device_); }
+void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
+    auto* samples = reinterpret_cast<machine::StereoSample*>(stream);
+    static_cast<AudioDevice*>(self)->queue_->pull({samples, static_cast<std::size_t>(bytes) / sizeof *samples});
+}
 
 void AudioDevice::audioMixed(machine::MachineTime firstSampleTime, double rateHz,
                              std::span<const machine::StereoSample> samples) {
     resampled_.clear();
-    resampler_.push(firstSampleTime, rateHz, samples, resampled_);
+    resampler_->push(firstSampleTime, rateHz, samples, resampled_);
     enqueue(resampled_);
 }
 
 void AudioDevice::finishUntil(machine::MachineTime end) {
     resampled_.clear();
-    resampler_.finishUntil(end, resampled_);
+    resampler_->finishUntil(end, resampled_);
     enqueue(resampled_);
 }
 
 void AudioDevice::drain() {
-    while (queuedSamples() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (queued() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     // The last block is still in the device's buffer.
     std::this_thread::sleep_for(std::chrono::nanoseconds(deviceBuffer()));
 }
 
-machine::MachineTime AudioDevice::queued() const { return DurationOf(queuedSamples(), rateHz_); }
+void AudioDevice::forgetLateness() {
+    DeviceLock lock(device_);
+    queue_->forgetLateness();
+}
+
+machine::MachineTime AudioDevice::queued() const {
+    DeviceLock lock(device_);
+    return DurationOf(queue_->size(), rateHz_);
+}
 
 machine::MachineTime AudioDevice::deviceBuffer() const {
     return DurationOf(static_cast<std::size_t>(bufferSamples_), rateHz_);
 }
 
-void AudioDevice::enqueue(std::span<const machine::StereoSample> samples) {
-    const std::size_t alreadyQueued = queuedSamples();
-    if (alreadyQueued + samples.size() > maxQueued_) {
-        // The sound for moments the device has already passed: keep only the newest, up to the lead.
-        const std::size_t room = targetQueued_ > alreadyQueued ? targetQueued_ - alreadyQueued : 0;
-        const std::size_t dropped = samples.size() - std::min(room, samples.size());
-        dropped_ += dropped;
-        samples = samples.subspan(dropped);
-    }
-    if (samples.empty()) return;
-    SDL_QueueAudio(device_, samples.data(), static_cast<std::uint32_t>(samples.size_bytes()));
+std::uint64_t AudioDevice::droppedSamples() const {
+    DeviceLock lock(device_);
+    return queue_->dropped();
 }
 
-std::size_t AudioDevice::queuedSamples() const {
-    return SDL_GetQueuedAudioSize(device_) / sizeof(machine::StereoSample);
+void AudioDevice::enqueue(std::span<const machine::StereoSample> samples) {
+    if (samples.empty()) return;
+    DeviceLock lock(device_);
+    queue_->push(samples);
 }
 
 }  // namespace host

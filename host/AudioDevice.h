@@ -1,18 +1,19 @@
 #pragma once
 // The sound device a person hears the intro through: the card's output,
 // resampled to the device's rate, queued a little ahead of playback. Machine
-// time runs kRealTimeLead ahead of the wall clock, and so much sound is kept
-// queued. When the machine has fallen behind (the device played silence
-// meanwhile) and then delivers its sound in a rush, the part that would pile
-// up beyond the bound is dropped, oldest first, so the delay between picture
-// and sound never grows: the queue is cut back to the lead.
+// time runs kRealTimeLead ahead of the wall clock, and so much sound waits in
+// the queue; when the machine falls behind, the queue drops ahead
+// (AudioDeviceQueue) rather than let the delay grow.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/AudioDeviceQueue.h"
 #include "host/AudioResampler.h"
 #include "host/SdlSubsystem.h"
 #include "machine/MachineTime.h"
@@ -39,6 +40,9 @@ public:
     void finishUntil(machine::MachineTime end);
     // Sleeps until the device has played everything queued.
     void drain();
+    // The wall clock starts afresh (after a long stall): the silence the
+    // device played meanwhile makes the sound to come no later.
+    void forgetLateness();
 
     double sampleRate() const { return rateHz_; }
     // Sound queued and not yet taken by the device, as a duration.
@@ -46,22 +50,23 @@ public:
     // The device's own buffer, which adds to the delay.
     machine::MachineTime deviceBuffer() const;
     // Samples dropped so far because the machine had fallen behind.
-    std::uint64_t droppedSamples() const { return dropped_; }
+    std::uint64_t droppedSamples() const;
 
 private:
-    AudioDevice(std::unique_ptr<SdlSubsystem> audio, std::uint32_t device, double rateHz, int bufferSamples);
+    explicit AudioDevice(std::unique_ptr<SdlSubsystem> audio) : audio_(std::move(audio)) {}
+    // Opens the device, paused; its rate sizes the queue and the resampler.
+    bool open(std::string& whyNot);
+    // The device's thread asks for sound.
+    static void Fill(void* self, std::uint8_t* stream, int bytes);
     void enqueue(std::span<const machine::StereoSample> samples);
-    std::size_t queuedSamples() const;
 
     std::unique_ptr<SdlSubsystem> audio_;
-    std::uint32_t device_;
-    double rateHz_;
-    int bufferSamples_;
-    std::size_t targetQueued_;  // samples: the lead
-    std::size_t maxQueued_;     // samples: the latency bound less the device's buffer
-    AudioResampler resampler_;
+    std::uint32_t device_ = 0;
+    double rateHz_ = 0;
+    int bufferSamples_ = 0;
+    std::optional<AudioDeviceQueue> queue_;  // shared with the device's thread, under the device's lock
+    std::optional<AudioResampler> resampler_;
     std::vector<machine::StereoSample> resampled_;
-    std::uint64_t dropped_ = 0;
 };
 
 }  // namespace host

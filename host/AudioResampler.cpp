@@ -104,7 +104,10 @@ struct AudioResampler::State {
     void startSegment(machine::MachineTime start, double rateHz, std::vector<machine::StereoSample>& out) {
         padUntil(start, out);
         soxr_error_t error = nullptr;
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        // The library dithers 16-bit output with noise seeded from the clock,
+        // which would make two runs of the same machine sound different.
+        io.flags |= SOXR_NO_DITHER;
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         resampler.reset(soxr_create(rateHz, outputRate, 2, &error, &io, &quality, &runtime));

@@ -1,6 +1,7 @@
 #include "host/OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,8 +47,10 @@ OutputFile::~OutputFile() {
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (failed_) return;
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
+    if (failed_) return;
     if (bytes.size() >= kBufferSize) {
-        if (const int error = WriteAll(fd_, bytes, nullptr, written_)) fail(error);
+        if (const int error = WriteAll(fd_, bytes, nullptr, written_)) return fail(error);
+        wholeWritten_ = written_;
         return;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -65,7 +68,15 @@ void OutputFile::flush() {
     if (failed_ || buffer_.empty()) return;
     const int error = WriteAll(fd_, buffer_, nullptr, written_);
     buffer_.clear();
-    if (error) fail(error);
+    if (error) return fail(error);
+    wholeWritten_ = written_;
+}
+
+void OutputFile::cutBackToLastWholeWrite() {
+    if (!failed_ || written_ == wholeWritten_) return;
+    struct stat info{};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::ftruncate(fd_, static_cast<off_t>(wholeWritten_)) == 0) written_ = wholeWritten_;
 }
 
 void OutputFile::fail(int error) {

@@ -31,6 +31,10 @@ public:
     void overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Hands the buffer to the operating system.
     void flush();
+    // After a failure, cuts a regular file back to where the last write that
+    // went through whole left it, so a file made of whole records (trace
+    // lines, one PNG) never ends in a piece of one.
+    void cutBackToLastWholeWrite();
     bool failed() const { return failed_; }
     // Bytes that reached the operating system.
     std::uint64_t bytesWritten() const { return written_; }
@@ -45,6 +49,7 @@ private:
     OutputFailure& failure_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t written_ = 0;
+    std::uint64_t wholeWritten_ = 0;  // the end of the last write that went through whole
     bool failed_ = false;
 };
 

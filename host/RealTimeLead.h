@@ -1,12 +1,14 @@
 #pragma once
-// How far machine time runs ahead of the wall clock in a real-time run. The
-// audio device keeps about this much sound queued, and a frame completes
-// (15 ms after its first line) before its moment to be shown comes.
+// How far machine time runs ahead of the wall clock in a real-time run. A
+// frame completes (15 ms after its first line) before its moment to be shown
+// comes, and the sound has room for the resampler, which hands its output out
+// in blocks of about 21 ms, and the device's 10 ms buffer: the queue swings
+// between about 15 and 40 ms and never runs dry.
 
 #include "machine/MachineTime.h"
 
 namespace host {
 
-inline constexpr machine::MachineTime kRealTimeLead = 30 * machine::kMillisecond;
+inline constexpr machine::MachineTime kRealTimeLead = 40 * machine::kMillisecond;
 
 }  // namespace host

@@ -45,6 +45,7 @@ void RealTimePacer::act(machine::MachineTime now) {
     } else if (wall > now + kLongestLag) {
         machineOrigin_ = now;
         wallOrigin_ = std::chrono::steady_clock::now();
+        if (audio_) audio_->forgetLateness();
     }
     serviceWindow();
 }

@@ -116,6 +116,8 @@ void Storyboard::finish() {
     }
     file_->write(EncodePng(width, height, sheet));
     file_->flush();
+    // The sheet is one write: cut short, the file is left empty rather than a broken PNG.
+    file_->cutBackToLastWholeWrite();
 }
 
 }  // namespace host

@@ -48,6 +48,12 @@ char* BeginLine(char* at, machine::MachineTime t, std::string_view event) {
 
 TraceWriter::TraceWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
+// Lines go into the buffer whole, so a write that went through whole ends on a line end.
+TraceWriter::~TraceWriter() {
+    file_->flush();
+    file_->cutBackToLastWholeWrite();
+}
+
 void TraceWriter::endLine(char* line, char* end) {
     *end++ = '\n';
     file_->write(std::string_view(line, static_cast<std::size_t>(end - line)));

@@ -21,6 +21,8 @@ namespace host {
 class TraceWriter final : public machine::TraceSink {
 public:
     explicit TraceWriter(std::unique_ptr<OutputFile> file);
+    // Writes out what is left; after a failed write the file keeps only whole lines.
+    ~TraceWriter() override;
 
     void portAccessed(machine::MachineTime t, machine::PortAccess access, std::uint16_t port,
                       std::uint16_t value) override;

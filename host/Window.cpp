@@ -35,6 +35,8 @@ SDL_Rect UsableArea() {
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(std::string& whyNot) {
+    // The terminal's break keys are the host's to catch, not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!video->started()) {
         whyNot = "no display (" + video->whyNot() + ")";
@@ -85,7 +87,10 @@ void Window::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         const EventOutcome outcome = handle(event);
-        if (outcome == EventOutcome::CloseRequested) platform::Keyboard().pressCtrlC();
+        if (outcome == EventOutcome::CloseRequested) {
+            closed_ = true;
+            platform::Keyboard().pressCtrlC();
+        }
         if (outcome != EventOutcome::KeyPressed) continue;
         switch (BreakKeyOf(event.key.keysym)) {
             case BreakKey::CtrlC: platform::Keyboard().pressCtrlC(); break;
@@ -96,6 +101,7 @@ void Window::pumpEvents() {
 }
 
 void Window::waitForCloseOrKey() {
+    if (closed_) return;  // the window was closed during the run
     // The frame the end of the run completed may still be waiting.
     presentDue(~machine::MachineTime{0});
     SDL_Event event;

@@ -8,8 +8,21 @@ namespace window_test {
 using machine::kMillisecond;
 using machine::MachineTime;
 
+namespace {
+
+// The tone stands in for the card, so the machine has none of its own.
+machine::MachineConfig WithoutCard() {
+    machine::MachineConfig config;
+    config.cardPort.reset();
+    return config;
+}
+
+}  // namespace
+
 PacedMachine::PacedMachine(host::Window* window, host::AudioDevice* audio)
-    : audio_(audio), pacer_(window, audio), machine_({}, disk_, {window, audio, nullptr, false, nullptr, this}) {
+    : audio_(audio),
+      pacer_(window, audio),
+      machine_(WithoutCard(), disk_, {window, audio, nullptr, false, nullptr, this}) {
     started_ = std::chrono::steady_clock::now();
     pacer_.attach(machine_);
 }

@@ -81,9 +81,10 @@ TEST(RealTimePacer, CatchesUpAfterAShortStallAndStartsAfreshAfterALongOne) {
         std::chrono::milliseconds stall;
         double leastWallSecondsFor100Ms, mostWallSecondsFor100Ms;
     };
+    const double afresh = (100 - kLeadMs) / 1000;  // from the wall clock, the lead built up again
     const Case cases[] = {
-        {150ms, 0.0, 0.020},   // 150 ms behind: the next 100 ms run flat out
-        {400ms, 0.065, 0.105}, // beyond the longest lag: real time at once
+        {150ms, 0.0, 0.020},                      // 150 ms behind: the next 100 ms run flat out
+        {400ms, afresh - 0.005, afresh + 0.010},  // beyond the longest lag: in real time at once
     };
     for (const Case& c : cases) {
         window_test::PacedMachine paced(nullptr, nullptr);

@@ -141,6 +141,7 @@ TEST_F(WindowTest, BreakKeysAndClosingReachTheBreakStateAndNothingElseDoes) {
     window->pumpEvents();
     EXPECT_TRUE(platform::Keyboard().ctrlCPressed()) << "closing the window";
     EXPECT_FALSE(platform::Keyboard().ctrlBreakPressed());
+    window->waitForCloseOrKey();  // returns at once: the window was closed during the run
 
     platform::Keyboard().clear();
     SDL_Event quit{};

@@ -1,0 +1,149 @@
+// The sample file "Lame.Snd" as it can go wrong: each fault with the exact
+// report and exit code. Real processes where a real file system can make
+// the fault; the host drive's file opener seam, in process, where it cannot
+// (the tests run as root, whom file modes do not stop; a device error).
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "FaultRun.h"
+#include "host/DosErrorTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using faults_test::DosFolder;
+using host_test::RunIntroProcess;
+
+struct ProcessCase {
+    const char* fault;
+    std::optional<std::string> sample;  // none: no such file
+    bool sampleIsFolder;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string screen;
+};
+
+TEST(SampleFileFaults, EachFaultOfARealFileEndsWithItsReportAndExitCode) {
+    const ProcessCase cases[] = {
+        {"missing", std::nullopt, false, {}, 2, "Runtime error 002 at 0000:0123.\n"},
+        {"a folder of that name", std::nullopt, true, {}, 5, "Runtime error 005 at 0000:0123.\n"},
+        {"empty: plays nothing", std::string(), false, {}, 0, ""},
+        {"one byte", std::string(1, '\xC0'), false, {}, 0, ""},
+        {"larger than the card's memory", std::string(300 * 1024, '\xA0'), false, {"--card-memory", "256"}, 0, ""},
+    };
+    for (const ProcessCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const DosFolder dos(c.sample);
+        if (c.sampleIsFolder) fs::create_directory(dos.sample());
+        const auto result = RunIntroProcess(dos.arguments(c.options));
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.screen);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+// Read-only for root as well: the file lies on a file system mounted read-only.
+// The program asks for read and write access, so the open fails with error 5.
+TEST(SampleFileFaults, AFileThatCannotBeOpenedForWritingGivesError5) {
+    const DosFolder dos;
+    if (::mount("tmpfs", dos.folder.path().c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    fs::copy_file(fs::path(INTRO_BUILD_DIR) / "EGAVGA.BGI", dos.folder / "EGAVGA.BGI");
+    host_test::WriteFile(dos.sample(), std::string(100, '\x80'));
+    const int remounted = ::mount("tmpfs", dos.folder.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m");
+    const auto result = remounted == 0 ? RunIntroProcess(dos.arguments()) : host_test::ProcessResult{};
+    ::umount(dos.folder.path().c_str());
+    ASSERT_EQ(remounted, 0) << std::strerror(errno);
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_EQ(result.out, "Runtime error 005 at 0000:0123.\n");
+}
+
+// Opens the sample through a fault of the test's choosing; every other file
+// (the driver) as usual.
+class FaultySampleOpener : public host::HostFileOpener {
+public:
+    int open(const fs::path& path, machine::DosAccess access, std::unique_ptr<machine::DosFile>& file) override {
+        if (path.filename() != "Lame.Snd") return host::PosixFileOpener().open(path, access, file);
+        return openSample(path, access, file);
+    }
+    virtual int openSample(const fs::path& path, machine::DosAccess access,
+                           std::unique_ptr<machine::DosFile>& file) = 0;
+};
+
+class FailingOpen final : public FaultySampleOpener {
+public:
+    explicit FailingOpen(int error) : error_(error) {}
+    int openSample(const fs::path&, machine::DosAccess, std::unique_ptr<machine::DosFile>&) override { return error_; }
+
+private:
+    int error_;
+};
+
+// The real file, shrunk on disk to `keep` bytes right after its first read,
+// or failing every read with `readError` from then on.
+class ShrinkingOrFailingFile final : public machine::DosFile {
+public:
+    ShrinkingOrFailingFile(std::unique_ptr<machine::DosFile> real, fs::path path, std::uintmax_t keep, int readError)
+        : real_(std::move(real)), path_(std::move(path)), keep_(keep), readError_(readError) {}
+    std::uint16_t size(std::uint32_t& bytes) override { return real_->size(bytes); }
+    std::uint16_t read(std::span<std::uint8_t> buffer, std::size_t& got) override {
+        if (readError_ && reads_ > 0) return host::DosErrorFromHost(readError_);
+        const std::uint16_t error = real_->read(buffer, got);
+        if (reads_++ == 0 && !readError_) fs::resize_file(path_, keep_);
+        return error;
+    }
+
+private:
+    std::unique_ptr<machine::DosFile> real_;
+    fs::path path_;
+    std::uintmax_t keep_;
+    int readError_;
+    int reads_ = 0;
+};
+
+class ShrinkingOrFailingOpener final : public FaultySampleOpener {
+public:
+    explicit ShrinkingOrFailingOpener(int readError) : readError_(readError) {}
+    int openSample(const fs::path& path, machine::DosAccess access, std::unique_ptr<machine::DosFile>& file) override {
+        std::unique_ptr<machine::DosFile> real;
+        if (const int error = host::PosixFileOpener().open(path, access, real)) return error;
+        file = std::make_unique<ShrinkingOrFailingFile>(std::move(real), path, 10, readError_);
+        return 0;
+    }
+
+private:
+    int readError_;
+};
+
+TEST(SampleFileFaults, FaultsOnlyTheFileLayerCanMakeEndWithTheirReportsInProcess) {
+    FailingOpen notReadable(EACCES);
+    FailingOpen driveNotReady(ENXIO);
+    ShrinkingOrFailingOpener shrinks(0);
+    ShrinkingOrFailingOpener deviceError(EIO);
+    struct Case {
+        const char* fault;
+        host::HostFileOpener& opener;
+        int exitCode;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {"not readable (EACCES on open)", notReadable, 5, "Runtime error 005 at 0000:0123.\n"},
+        {"drive not ready on open", driveNotReady, 152, "Runtime error 152 at 0000:0123.\n"},
+        {"shrinks while it is read", shrinks, 100, "Runtime error 100 at 0000:0162.\n"},
+        {"device error during a read", deviceError, 154, "Runtime error 154 at 0000:0162.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const DosFolder dos(std::string(4000, '\x90'));
+        const auto run = faults_test::RunIntroInProcess(dos.folder.path(), c.opener);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.screen, c.screen);
+    }
+}
+
+}  // namespace
