@@ -52,7 +52,9 @@ void Gf1Voice::run(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* m
         // Run up to the next event: the loop boundary or the ramp's next step.
         const std::uint32_t toBoundary = voiceRuns ? ticksToBoundary() : kNoBoundary;
         std::uint32_t length = std::min(ticks, toBoundary);
-        if (rampRuns) length = std::min(length, rampPeriod() - rampTicks);
+        // A rate rewritten to a shorter period may find more ticks counted
+        // than the new period holds: the ramp then steps at the next tick.
+        if (rampRuns) length = std::min(length, rampTicks < rampPeriod() ? rampPeriod() - rampTicks : 1);
         if (voiceRuns) {
             if (audible && volume != 0) {
                 mix(out, length, memory);
@@ -63,7 +65,7 @@ void Gf1Voice::run(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* m
         }
         out += 2 * static_cast<std::size_t>(length);
         ticks -= length;
-        if (rampRuns && (rampTicks += length) == rampPeriod()) {
+        if (rampRuns && (rampTicks += length) >= rampPeriod()) {
             rampTicks = 0;
             stepRamp();
         }

@@ -77,6 +77,25 @@ TEST(CardRamp, WritingTheRampControlRestartsTheCountToTheNextStep) {
     EXPECT_EQ(rig.read16(0x89), 0x108 << 4);
 }
 
+// A rate rewritten to a shorter period than the ticks already counted must
+// not stall the ramp: it steps at the next tick and then at the new rate.
+TEST(CardRamp, ARateShortenedMidCountStepsAtTheNextTick) {
+    CardRig rig;
+    rig.write16(0x09, 0x100 << 4);
+    rig.write8(0x06, 0xC1);  // every 512 ticks by 1
+    rig.write8(0x07, 0x10);
+    rig.write8(0x08, 0xF0);
+    rig.write8(0x0D, 0x00);
+    rig.run();
+    rig.afterSample(299);  // 300 ticks counted towards the 512
+    rig.write8(0x06, 0x01);  // every tick by 1
+    rig.afterSample(300);
+    EXPECT_EQ(rig.read16(0x89), 0x101 << 4);
+    rig.afterSample(300 + 0xEFF);
+    EXPECT_EQ(rig.read16(0x89), 0xF00 << 4);
+    EXPECT_EQ(rig.read8(0x8D), kStopped);
+}
+
 TEST(CardRamp, ARampFadesAPlayingVoice) {
     CardRig rig;
     rig.fill(0, {0x40, 0x40});
