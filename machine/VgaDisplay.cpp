@@ -1,6 +1,7 @@
 #include "machine/VgaDisplay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace machine {
@@ -25,7 +26,9 @@ Rgb6 DefaultColourRegister(int index) {
 VgaDisplay::VgaDisplay(FrameSink& frames)
     : frames_(frames),
       pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0),
-      frame_(static_cast<std::size_t>(kWidth) * kHeight, 0) {}
+      frame_(static_cast<std::size_t>(kWidth) * kHeight, 0) {
+    rowEntries_.fill(1);  // every pixel entry 0
+}
 
 std::uint32_t VgaDisplay::ToRgb888(Rgb6 c) {
     auto widen = [](std::uint8_t v) -> std::uint32_t { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
@@ -53,10 +56,7 @@ void VgaDisplay::finish(MachineTime end) {
 void VgaDisplay::readLine(std::uint64_t lineIndex) {
     const int line = static_cast<int>(lineIndex % kLinesPerFrame);
     if (line >= kHeight) return;  // vertical blank
-    if (rowDirty_[line] || rowGeneration_[line] != paletteGeneration_) {
-        renderRow(line);
-        frameChanged_ = true;
-    }
+    if (rowDirty_[line] || rowShowsChangedColour(line)) renderRow(line);
     if (line == kHeight - 1) {
         const std::uint64_t number = lineIndex / kLinesPerFrame;
         frames_.frameScannedOut(ScannedFrame{
@@ -69,19 +69,39 @@ void VgaDisplay::readLine(std::uint64_t lineIndex) {
     }
 }
 
+bool VgaDisplay::rowShowsChangedColour(int y) const {
+    for (std::uint16_t entries = rowEntries_[y]; entries != 0; entries &= entries - 1)
+        if (entryGeneration_[std::countr_zero(entries)] > rowGeneration_[y]) return true;
+    return false;
+}
+
 void VgaDisplay::renderRow(int y) {
-    if (lookupGeneration_ != paletteGeneration_) refreshLookup();
     const std::uint8_t* source = &pixels_[static_cast<std::size_t>(y) * kWidth];
+    std::array<std::uint32_t, kWidth> row;
+    std::uint16_t entries = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        const int entry = source[x] & 0x0F;
+        entries |= static_cast<std::uint16_t>(1u << entry);
+        row[x] = lookup_[entry];
+    }
     std::uint32_t* target = &frame_[static_cast<std::size_t>(y) * kWidth];
-    for (int x = 0; x < kWidth; ++x) target[x] = lookup_[source[x] & 0x0F];
+    if (!std::equal(row.begin(), row.end(), target)) {
+        std::copy(row.begin(), row.end(), target);
+        frameChanged_ = true;
+    }
+    rowEntries_[y] = entries;
     rowDirty_[y] = false;
     rowGeneration_[y] = paletteGeneration_;
 }
 
 void VgaDisplay::refreshLookup() {
-    for (int entry = 0; entry < kPaletteEntries; ++entry)
-        lookup_[entry] = graphicsMode_ ? ToRgb888(colourRegisters_[paletteEntries_[entry]]) : 0;
-    lookupGeneration_ = paletteGeneration_;
+    ++paletteGeneration_;
+    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+        const std::uint32_t colour = graphicsMode_ ? ToRgb888(colourRegisters_[paletteEntries_[entry]]) : 0;
+        if (colour == lookup_[entry]) continue;
+        lookup_[entry] = colour;
+        entryGeneration_[entry] = paletteGeneration_;
+    }
 }
 
 void VgaDisplay::setGraphicsMode(MachineTime at) {
@@ -91,7 +111,7 @@ void VgaDisplay::setGraphicsMode(MachineTime at) {
     rowDirty_.fill(true);
     paletteEntries_ = kDefaultPaletteEntries;
     for (int r = 0; r < kColourRegisters; ++r) colourRegisters_[r] = DefaultColourRegister(r);
-    ++paletteGeneration_;
+    refreshLookup();
 }
 
 void VgaDisplay::fillSpan(int y, int firstX, int lastX, std::uint8_t entry) {
@@ -106,7 +126,7 @@ void VgaDisplay::setPaletteEntry(MachineTime at, int entry, std::uint8_t colourR
     scanOutUntil(at);
     // The attribute controller keeps six bits per entry.
     paletteEntries_[entry & 0x0F] = colourRegister & 0x3F;
-    ++paletteGeneration_;
+    refreshLookup();
 }
 
 void VgaDisplay::setColourRegister(MachineTime at, int colourRegister, Rgb6 colour) {
@@ -115,7 +135,7 @@ void VgaDisplay::setColourRegister(MachineTime at, int colourRegister, Rgb6 colo
         static_cast<std::uint8_t>(colour.red & 0x3F),
         static_cast<std::uint8_t>(colour.green & 0x3F),
         static_cast<std::uint8_t>(colour.blue & 0x3F)};
-    ++paletteGeneration_;
+    refreshLookup();
 }
 
 }  // namespace machine

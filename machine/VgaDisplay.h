@@ -78,7 +78,9 @@ public:
 
 private:
     void readLine(std::uint64_t lineIndex);
+    bool rowShowsChangedColour(int y) const;
     void renderRow(int y);
+    // Brings the colours of the 16 entries up to date after a palette change.
     void refreshLookup();
 
     FrameSink& frames_;
@@ -88,14 +90,17 @@ private:
     std::array<std::uint8_t, kPaletteEntries> paletteEntries_{};
     std::array<Rgb6, kColourRegisters> colourRegisters_{};
 
-    // Scan-out state.
+    // Scan-out state. A row is read again only when its pixels changed or
+    // the colour of an entry it shows did: during a palette chase most rows
+    // show none of the entries that change.
     std::uint64_t nextLine_ = 0;
     std::vector<std::uint32_t> frame_;             // what the beam has drawn, 0x00RRGGBB
-    std::array<bool, kHeight> rowDirty_{};
-    std::array<std::uint64_t, kHeight> rowGeneration_{};
-    std::uint64_t paletteGeneration_ = 1;
-    std::uint64_t lookupGeneration_ = 0;
-    std::array<std::uint32_t, kPaletteEntries> lookup_{};
+    std::array<bool, kHeight> rowDirty_{};         // pixels written since the row was read
+    std::array<std::uint16_t, kHeight> rowEntries_{};  // which entries the row showed, one bit each
+    std::array<std::uint64_t, kHeight> rowGeneration_{};  // the palette generation it was read at
+    std::uint64_t paletteGeneration_ = 0;          // counts palette changes
+    std::array<std::uint64_t, kPaletteEntries> entryGeneration_{};  // when each entry's colour last changed
+    std::array<std::uint32_t, kPaletteEntries> lookup_{};  // each entry's colour, 0x00RRGGBB
     bool frameChanged_ = true;
 };
 

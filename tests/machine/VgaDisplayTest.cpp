@@ -96,6 +96,42 @@ TEST_F(VgaDisplayTest, AFrameDrawnAndClearedBetweenTwoScansIsNeverSeen) {
     display.finish(LineOfFrame(1, 100));
     ASSERT_EQ(sink.frames.size(), 2u);
     for (std::uint32_t pixel : sink.frames[1].pixels) ASSERT_EQ(pixel, 0u);
+    EXPECT_TRUE(sink.frames[1].sameAsPrevious);
+}
+
+// A frame counts as changed exactly when a pixel the beam shows changed:
+// a palette change of an entry nobody shows changes nothing, one of an entry
+// on a single row changes that row, and the rows read before the change keep
+// the old colour.
+TEST_F(VgaDisplayTest, OnlyAChangeOfShownColoursChangesTheFrame) {
+    display.fillSpan(300, 10, 20, 4);  // entry 4 (register 4) on row 300 only
+    display.scanOutUntil(LineOfFrame(1, 0));
+    const struct {
+        const char* what;
+        void (*change)(VgaDisplay&, MachineTime);
+        bool frameChanges;
+        std::uint32_t row300;
+    } cases[] = {
+        {"nothing", [](VgaDisplay&, MachineTime) {}, false, 0xAA0000},
+        {"an entry not on the screen", [](VgaDisplay& d, MachineTime t) { d.setColourRegister(t, 5, {63, 63, 63}); },
+         false, 0xAA0000},
+        {"the entry on row 300", [](VgaDisplay& d, MachineTime t) { d.setColourRegister(t, 4, {0, 63, 0}); }, true,
+         0x00FF00},
+        {"the entry pointed at another register", [](VgaDisplay& d, MachineTime t) { d.setPaletteEntry(t, 4, 58); },
+         true, 0x55FF55},
+        {"a pixel written over with its own entry", [](VgaDisplay& d, MachineTime) { d.plot(15, 300, 4); }, false,
+         0x55FF55},
+    };
+    std::uint64_t frame = 1;
+    for (const auto& c : cases) {
+        c.change(display, LineOfFrame(frame, 0));
+        display.scanOutUntil(LineOfFrame(frame + 1, 0));
+        ASSERT_EQ(sink.frames.size(), frame + 1) << c.what;
+        EXPECT_EQ(sink.frames[frame].sameAsPrevious, !c.frameChanges) << c.what;
+        EXPECT_EQ(sink.frames[frame].at(15, 300), c.row300) << c.what;
+        EXPECT_EQ(sink.frames[frame].at(15, 299), 0u) << c.what;
+        ++frame;
+    }
 }
 
 TEST_F(VgaDisplayTest, FramesAreNumberedInOrderAt59Point94PerSecond) {
