@@ -41,6 +41,7 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
         if (!CreateFile(*options.wavFile, failure, file)) return false;
         wav_ = std::make_unique<WavWriter>(std::move(file));
     }
+    if (options.recordFile && !record(*options.recordFile, failure)) return false;
     if (options.storyboardFile) {
         if (!CreateFile(*options.storyboardFile, failure, file)) return false;
         storyboard_ = std::make_unique<Storyboard>(std::move(file));
@@ -52,6 +53,17 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
     return true;
 }
 
+bool FileOutputs::record(const std::filesystem::path& path, OutputFailure& failure) {
+    std::string error;
+    recorder_ = VideoRecorder::Create(path.string(), error);
+    if (!recorder_) {
+        std::fprintf(stderr, "intro: %s\n", error.c_str());
+        return false;
+    }
+    recorder_->reportFailuresTo(failure);
+    return true;
+}
+
 void FileOutputs::connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace) {
     if (frames_) frames.add(*frames_);
     if (storyboard_) {
@@ -60,10 +72,17 @@ void FileOutputs::connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& 
     }
     if (trace_) trace.add(*trace_);
     if (wav_) audio.add(*wav_);
+    if (recorder_) {
+        frames.add(*recorder_);
+        audio.add(*recorder_);
+    }
 }
 
 void FileOutputs::finish(machine::MachineTime end) {
     if (wav_) wav_->finish(end);
+    // A failure of the recording has already been reported, as it happened.
+    std::string alreadyReported;
+    if (recorder_) recorder_->finish(end, alreadyReported);
     if (storyboard_) storyboard_->finish();
     if (frames_) frames_->finish();
     // Closing the files reports what the last writes still failed on.
@@ -71,6 +90,7 @@ void FileOutputs::finish(machine::MachineTime end) {
     storyboard_.reset();
     trace_.reset();
     wav_.reset();
+    recorder_.reset();
 }
 
 }  // namespace host

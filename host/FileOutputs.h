@@ -1,7 +1,7 @@
 #pragma once
-// The files a headless run writes, as the options ask: PNG frames, the
-// storyboard, the trace and the WAV. All are created before the intro starts,
-// so a path that cannot be written shows at once; finish() completes them.
+// The files a run writes, as the options ask: PNG frames, the storyboard, the
+// trace, the WAV and the video recording. All are created before the intro
+// starts, so a path that cannot be written shows at once; finish() completes them.
 
 #include <memory>
 
@@ -11,6 +11,7 @@
 #include "host/SinkFanOut.h"
 #include "host/Storyboard.h"
 #include "host/TraceWriter.h"
+#include "host/VideoRecorder.h"
 #include "host/WavWriter.h"
 
 namespace host {
@@ -19,6 +20,8 @@ class FileOutputs {
 public:
     // Creates the outputs; false (its one-line message written) when one cannot be created.
     bool create(const Options& options, OutputFailure& failure);
+    // Creates the video recording at `path`; false (its one-line message written) when it cannot be.
+    bool record(const std::filesystem::path& path, OutputFailure& failure);
     // Puts each output on the lists of sinks it listens to.
     void connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace);
     // Whether port and graphics events must be formatted for the trace.
@@ -31,6 +34,7 @@ private:
     std::unique_ptr<Storyboard> storyboard_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<VideoRecorder> recorder_;
 };
 
 }  // namespace host

@@ -1,16 +1,26 @@
 #include "host/Main.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <optional>
 
+#include "host/AudioDevice.h"
 #include "host/BreakSignals.h"
 #include "host/ExitCodes.h"
 #include "host/FileOutputs.h"
+#include "host/HeadlessCatchUp.h"
 #include "host/HostDrive.h"
 #include "host/Options.h"
+#include "host/ProgressLine.h"
+#include "host/RealTimePacer.h"
 #include "host/StandardOutputConsole.h"
+#include "host/Window.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "platform/BreakState.h"
@@ -47,6 +57,33 @@ FanOut* OrNone(FanOut& sinks) {
     return sinks.empty() ? nullptr : &sinks;
 }
 
+// What a person watches and listens through; neither in a headless run.
+struct RealTimeDevices {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<AudioDevice> sound;
+};
+
+// Without --headless: the window, and the sound device where there is one.
+// Without a display the run goes on headless, and when no file was asked for
+// either it records itself, so that a first run leaves something to watch.
+// False (the one-line message written) when that recording cannot be created.
+bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& failure, RealTimeDevices& devices) {
+    if (options.headless) return true;
+    std::string whyNot;
+    devices.window = Window::Open(whyNot);
+    if (!devices.window) {
+        if (options.writesFiles()) {
+            std::fprintf(stderr, "intro: %s, running headless\n", whyNot.c_str());
+            return true;
+        }
+        std::fprintf(stderr, "intro: %s, recording the intro to ./%s\n", whyNot.c_str(), kFirstRunRecording);
+        return files.record(kFirstRunRecording, failure);
+    }
+    devices.sound = AudioDevice::Open(whyNot);
+    if (!devices.sound) std::fprintf(stderr, "intro: %s, running without sound\n", whyNot.c_str());
+    return true;
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -57,33 +94,56 @@ int Main(int argc, char** argv) {
     OutputFailure failure;
     FileOutputs files;
     if (!files.create(options, failure)) return kExitCannotCreate;
+    RealTimeDevices devices;
+    if (!OpenDevices(options, files, failure, devices)) return kExitCannotCreate;
+    Window* const window = devices.window.get();
 
     FrameFanOut frames;
     AudioFanOut audio;
     TraceFanOut trace;
     files.connect(frames, audio, trace);
-    // Without --headless the window, the sound device and the real-time pacer
-    // join here: frames.add(window), audio.add(soundDevice), and the pacer as
-    // clock listener. Every run is headless until they exist.
-    machine::ClockListener* pacer = nullptr;
+    if (window) frames.add(*window);
+    if (devices.sound) audio.add(*devices.sound);
 
+    // A window paces the run to the wall clock; a headless run goes as fast
+    // as it can, showing its progress when standard error is a terminal.
     StandardOutputConsole console;
+    std::optional<ProgressLine> progress;
+    if (!window && ::isatty(STDERR_FILENO)) {
+        progress.emplace(stderr, console);
+        trace.add(*progress);
+    }
+    RealTimePacer realTime(window, devices.sound.get());
+    HeadlessCatchUp headless(progress ? &*progress : nullptr);
+    machine::ConsoleSink* programText = &console;
+    if (progress) programText = &*progress;
+    machine::ClockListener* clockListener = &headless;
+    if (window) clockListener = &realTime;
     const machine::MachineOutputs outputs{.frames = OrNone(frames),
                                           .audio = OrNone(audio),
                                           .trace = OrNone(trace),
-                                          .traceCalls = files.tracesCalls(),
-                                          .console = &console,
-                                          .clockListener = pacer};
+                                          .traceCalls = files.tracesCalls() || progress,
+                                          .console = programText,
+                                          .clockListener = clockListener};
     HostDrive drive(options.dosDirectory, options.driveC);
     machine::Machine machine(MachineConfigFrom(options), drive, outputs);
 
     platform::Keyboard().clear();
     int exitCode;
     {
-        // Still caught while the outputs finish, so a second Ctrl-C cannot cut them short.
+        // Still caught while the outputs finish, so a second Ctrl-C cannot cut
+        // them short, and while the window waits, so a Ctrl-C ends the wait.
         BreakSignals signals;
+        if (window) realTime.attach(machine);
+        else headless.attach(machine);
         exitCode = platform::RunProgram(machine, intro::ProgramMain);
+        if (window) realTime.playOut();
         files.finish(machine.now());
+        if (progress) progress->clear();
+        // After Ctrl-C or closing, the person asked to end; the last picture
+        // stays after every other end.
+        const bool endAsked = platform::Keyboard().ctrlCPressed() && !failure.happened();
+        if (window && !options.exitAtEnd && !endAsked) window->waitForCloseOrKey();
     }
     return failure.happened() ? kExitOutputFailed : exitCode;
 }

@@ -40,7 +40,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     CLI::App app("The intro on a simulated PC: VGA display, GF1 sound card, DOS drive.\n"
                  "Exit codes: 0 normal end; 1 graphics error; N the runtime error number after a file error\n"
                  "(e.g. 2 file not found); 255 Ctrl-C (SIGINT, SIGTERM) or Ctrl-Break (SIGQUIT);\n"
-                 "64 bad command line; 73 an output cannot be created; 74 writing an output failed.",
+                 "64 bad command line; 73 an output cannot be created; 74 writing an output failed.\n"
+                 "Without --headless the intro plays in a window with sound, in real time. With no display\n"
+                 "it runs headless, and when no output file was asked for either it records itself to\n"
+                 "./intro.mp4 in the working directory (saying so on standard error).\n"
+                 "In the window: Ctrl+C or closing it ends the run (exit code 255); Ctrl+Break (Ctrl+Pause)\n"
+                 "is recorded and the end becomes \"^C\" and 255; F11 or Alt+Enter toggles fullscreen. After\n"
+                 "the end the last picture stays until the window is closed or a key is pressed.\n"
+                 "Headless runs on a terminal show the scene, the machine time and the speed on one line.",
                  "intro");
     Options options;
     options.dosDirectory = std::filesystem::current_path();
@@ -50,9 +57,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     std::string cardPortText = "220";
     std::string dosDirectory;
     std::string driveC;
-    std::string frames, storyboard, trace, wav;
+    std::string frames, storyboard, trace, wav, record;
 
-    app.add_flag("--headless", options.headless, "Run without a window or sound device");
+    app.add_flag("--headless", options.headless,
+                 "Run without a window or sound device, as fast as the host can (not paced to the wall clock)");
+    app.add_flag("--exit-at-end", options.exitAtEnd, "Close the window at once when the intro ends");
     app.add_option("--machine", profileName, "Speed profile of the simulated PC (default 486):" + ProfileList());
     app.add_option("--time-of-day", timeText,
                    "Time of day at start, HH:MM:SS.hh; seeds the random lines (default: the local clock)");
@@ -68,6 +77,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     app.add_option("--storyboard", storyboard, "Write one PNG sheet of thumbnails of the run's key moments");
     app.add_option("--trace", trace, "Write the port, graphics call and wait trace to FILE");
     app.add_option("--wav", wav, "Write the card's sound as 16-bit stereo 48 kHz WAV to FILE");
+    app.add_option("--record", record,
+                   "Record picture and sound to FILE: .mp4 (H.264 and AAC) or .mkv (lossless video and FLAC)");
 
     try {
         app.parse(argc, argv);
@@ -90,6 +101,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     if (!storyboard.empty()) options.storyboardFile = storyboard;
     if (!trace.empty()) options.traceFile = trace;
     if (!wav.empty()) options.wavFile = wav;
+    if (!record.empty()) options.recordFile = record;
     return {std::move(options), 0};
 }
 

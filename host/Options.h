@@ -14,6 +14,7 @@ namespace host {
 
 struct Options {
     bool headless = false;
+    bool exitAtEnd = false;  // close the window as soon as the intro ends
     const machine::SpeedProfile* profile = &machine::DefaultSpeedProfile();
     std::optional<machine::TimeOfDay> timeOfDay;  // none: the host's local clock
     std::filesystem::path dosDirectory;           // the DOS current directory
@@ -25,7 +26,14 @@ struct Options {
     std::optional<std::filesystem::path> storyboardFile;
     std::optional<std::filesystem::path> traceFile;
     std::optional<std::filesystem::path> wavFile;
+    std::optional<std::filesystem::path> recordFile;  // .mp4 or .mkv
+
+    // Whether the command line asks for any file to be written.
+    bool writesFiles() const { return framesFolder || storyboardFile || traceFile || wavFile || recordFile; }
 };
+
+// Where a run without a display records itself when no file was asked for.
+inline constexpr const char* kFirstRunRecording = "intro.mp4";
 
 // Either the options to run with, or the exit code to end with at once
 // (0 after --help, kExitUsage after a bad command line, its message written).

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 #include "host/WindowScale.h"
 #include "platform/BreakState.h"
 
@@ -18,6 +22,15 @@ BreakKey BreakKeyOf(const SDL_Keysym& key) {
     if (key.sym == SDLK_c) return BreakKey::CtrlC;
     if (key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_PAUSE) return BreakKey::CtrlBreak;
     return BreakKey::None;
+}
+
+// With INTRO_TIMING set, the wall clock (CLOCK_REALTIME) at the first frame
+// shown goes to standard error, to measure the time from start to picture.
+void LogFirstPresentWhenTiming() {
+    if (!std::getenv("INTRO_TIMING")) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "intro: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
 bool TogglesFullscreen(const SDL_Keysym& key) {
@@ -81,6 +94,10 @@ void Window::presentDue(machine::MachineTime shownUpTo) {
     if (!pixels) return;
     SDL_UpdateTexture(picture_, nullptr, pixels->data(), kPictureWidth * sizeof(std::uint32_t));
     show();
+    if (!presentedAny_) {
+        presentedAny_ = true;
+        LogFirstPresentWhenTiming();
+    }
 }
 
 void Window::pumpEvents() {
@@ -104,9 +121,12 @@ void Window::waitForCloseOrKey() {
     if (closed_) return;  // the window was closed during the run
     // The frame the end of the run completed may still be waiting.
     presentDue(~machine::MachineTime{0});
+    // A Ctrl-C from the terminal ends the wait too; it has no event of its
+    // own, so it is looked for a few times a second.
+    constexpr int kBreakLookMs = 100;
     SDL_Event event;
-    while (SDL_WaitEvent(&event)) {
-        if (handle(event) != EventOutcome::Nothing) return;
+    while (!platform::Keyboard().ctrlCPressed()) {
+        if (SDL_WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;
     }
 }
 

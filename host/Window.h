@@ -45,7 +45,8 @@ public:
     // Handles what the window system sent: break keys, closing, fullscreen, redraws.
     void pumpEvents();
     // After the end of the run: keeps the last picture until the window is
-    // closed or a key is pressed; returns at once when it was closed during the run.
+    // closed, a key is pressed or Ctrl-C reaches the break state; returns at
+    // once when it was closed during the run.
     void waitForCloseOrKey();
 
     // Reads back what the window shows now (for checks of the picture).
@@ -71,6 +72,7 @@ private:
     SDL_Texture* picture_;
     WindowFrameQueue waiting_;
     bool closed_ = false;  // closing was asked for during the run
+    bool presentedAny_ = false;
 };
 
 }  // namespace host
