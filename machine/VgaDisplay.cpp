@@ -77,19 +77,18 @@ bool VgaDisplay::rowShowsChangedColour(int y) const {
 
 void VgaDisplay::renderRow(int y) {
     const std::uint8_t* source = &pixels_[static_cast<std::size_t>(y) * kWidth];
-    std::array<std::uint32_t, kWidth> row;
-    std::uint16_t entries = 0;
-    for (int x = 0; x < kWidth; ++x) {
-        const int entry = source[x] & 0x0F;
-        entries |= static_cast<std::uint16_t>(1u << entry);
-        row[x] = lookup_[entry];
-    }
     std::uint32_t* target = &frame_[static_cast<std::size_t>(y) * kWidth];
-    if (!std::equal(row.begin(), row.end(), target)) {
-        std::copy(row.begin(), row.end(), target);
-        frameChanged_ = true;
+    std::uint32_t entries = 0;
+    std::uint32_t difference = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        const unsigned entry = source[x] & 0x0Fu;
+        const std::uint32_t colour = lookup_[entry];
+        entries |= 1u << entry;
+        difference |= target[x] ^ colour;
+        target[x] = colour;
     }
-    rowEntries_[y] = entries;
+    if (difference != 0) frameChanged_ = true;
+    rowEntries_[y] = static_cast<std::uint16_t>(entries);
     rowDirty_[y] = false;
     rowGeneration_[y] = paletteGeneration_;
 }
