@@ -40,7 +40,7 @@ public:
 private:
     std::FILE* terminal_;
     machine::ConsoleSink& console_;
-    std::string scene_ = "starting";
+    std::string scene_ = "start-up";
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point nextRedraw_ = started_;
     std::size_t shownWidth_ = 0;  // characters on the terminal now

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <string_view>
+#include <string>
 
 #include "host/WindowScale.h"
 #include "platform/BreakState.h"
@@ -39,10 +39,12 @@ bool TogglesFullscreen(const SDL_Keysym& key) {
     return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
 }
 
-// Whether a video driver puts its windows where a person sees them.
-bool ShowsOnAScreen(const char* driver) {
-    const std::string_view name = driver ? driver : "";
-    return name != "offscreen" && name != "dummy";
+// SDL's video drivers for the display servers the environment names, in the order to try them.
+std::string DisplayServersNamed() {
+    std::string drivers;
+    if (std::getenv("WAYLAND_DISPLAY")) drivers = "wayland";
+    if (std::getenv("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    return drivers;
 }
 
 // The area the window may take: the usable part of the display it opens on.
@@ -56,21 +58,21 @@ SDL_Rect UsableArea() {
 
 std::unique_ptr<Window> Window::Open(std::string& whyNot) {
     // Without a display server SDL would fall back to drawing into memory,
-    // which nobody sees; that is only taken when asked for by SDL_VIDEODRIVER.
-    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
+    // which nobody sees: unless SDL_VIDEODRIVER says otherwise, only the
+    // display servers the environment names are tried.
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        const std::string servers = DisplayServersNamed();
+        if (servers.empty()) {
+            whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, servers.c_str());
     }
     // The terminal's break keys are the host's to catch, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!video->started()) {
         whyNot = "no display (" + video->whyNot() + ")";
-        return nullptr;
-    }
-    if (!driverChosen && !ShowsOnAScreen(SDL_GetCurrentVideoDriver())) {
-        whyNot = "no display (the one DISPLAY or WAYLAND_DISPLAY names cannot be opened)";
         return nullptr;
     }
     const SDL_Rect area = UsableArea();

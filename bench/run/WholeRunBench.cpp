@@ -2,18 +2,24 @@
 // than machine time the host gets through them. "speedup" is machine time
 // over host (wall-clock) time.
 //   bench_run --benchmark_filter=FramesInMemory       (target: at least 100x, one core)
+//     ...CaughtUp: as a headless run of the program goes, the devices caught
+//     up once a frame; ...WithProgressLine: on a terminal, also formatting the
+//     graphics calls for the progress line (drawn to /dev/null here)
 //   taskset -c 0,1 bench_run --benchmark_filter=Png   (target: at least 5x on two cores)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <unistd.h>
 
+#include "host/HeadlessCatchUp.h"
 #include "host/OutputFailure.h"
 #include "host/PngFrameWriter.h"
+#include "host/ProgressLine.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
@@ -37,14 +43,26 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
-void RunWholeIntro(benchmark::State& state, machine::FrameSink& frames, const std::function<void()>& finish) {
+// The clock listener and trace a headless run of the program has; none by default.
+struct HeadlessExtras {
+    host::HeadlessCatchUp* catchUp = nullptr;
+    host::ProgressLine* progress = nullptr;
+};
+
+void RunWholeIntro(benchmark::State& state, machine::FrameSink& frames, const std::function<void()>& finish,
+                   HeadlessExtras extras = {}) {
     machine::RamDisk disk;
     disk.put("EGAVGA.BGI", BuiltFile("EGAVGA.BGI"));
     disk.put("Lame.Snd", BuiltFile("Lame.Snd"));
     machine::MachineConfig config;
     config.startTime = {12, 34, 56, 78};
     const auto started = std::chrono::steady_clock::now();
-    machine::Machine machine(config, disk, {.frames = &frames});
+    machine::Machine machine(config, disk,
+                             {.frames = &frames,
+                              .trace = extras.progress,
+                              .traceCalls = extras.progress != nullptr,
+                              .clockListener = extras.catchUp});
+    if (extras.catchUp) extras.catchUp->attach(machine);
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     finish();
     const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -62,6 +80,28 @@ void FramesInMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(FramesInMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FramesInMemoryCaughtUp(benchmark::State& state) {
+    for (auto _ : state) {
+        FrameCopy frames;
+        host::HeadlessCatchUp catchUp(nullptr);
+        RunWholeIntro(state, frames, [] {}, {.catchUp = &catchUp});
+    }
+}
+BENCHMARK(FramesInMemoryCaughtUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FramesInMemoryCaughtUpWithProgressLine(benchmark::State& state) {
+    std::FILE* nowhere = std::fopen("/dev/null", "w");
+    for (auto _ : state) {
+        FrameCopy frames;
+        machine::ConsoleSink console;
+        host::ProgressLine progress(nowhere, console);
+        host::HeadlessCatchUp catchUp(&progress);
+        RunWholeIntro(state, frames, [] {}, {.catchUp = &catchUp, .progress = &progress});
+    }
+    std::fclose(nowhere);
+}
+BENCHMARK(FramesInMemoryCaughtUpWithProgressLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PngFrames(benchmark::State& state) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench-run-" + std::to_string(getpid()));

@@ -29,6 +29,8 @@ TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
         {{"--wav", "/"}, host::kExitCannotCreate, "cannot create /"},
         {{"--storyboard", "/no/such/folder/s.png"}, host::kExitCannotCreate, "/no/such/folder/s.png"},
         {{"--frames", "/etc/passwd/frames"}, host::kExitCannotCreate, "/etc/passwd/frames"},
+        {{"--record", "run.avi"}, host::kExitCannotCreate, "must end in .mp4 or .mkv"},
+        {{"--record", "/no/such/folder/run.mp4"}, host::kExitCannotCreate, "/no/such/folder/run.mp4"},
     };
     for (const BadCommandLine& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
@@ -44,8 +46,8 @@ TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
     const auto result = RunIntroProcess({"--help"});
     EXPECT_EQ(result.exitCode, 0);
     for (const char* part : {"--headless", "--frames", "--storyboard", "--trace", "--machine", "--time-of-day",
-                             "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "486", "286",
-                             "host", "74"})
+                             "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "--record",
+                             "--exit-at-end", "intro.mp4", "486", "286", "host", "74"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
 

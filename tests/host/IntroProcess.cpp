@@ -12,7 +12,8 @@
 namespace host_test {
 
 ProcessResult RunIntroProcess(const std::vector<std::string>& arguments,
-                              const std::function<void(pid_t)>& whileRunning) {
+                              const std::function<void(pid_t)>& whileRunning,
+                              const std::function<void()>& beforeStart) {
     TemporaryFolder capture;
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
@@ -29,6 +30,7 @@ ProcessResult RunIntroProcess(const std::vector<std::string>& arguments,
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        if (beforeStart) beforeStart();
         ::execv(pointers[0], pointers.data());
         ::_exit(127);
     }
@@ -65,6 +67,16 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::uint64_t TimeOf(const std::string& traceLine) { return std::stoull(traceLine.substr(0, traceLine.find(' '))); }
+
+std::string EventOf(const std::string& traceLine) { return traceLine.substr(traceLine.find(' ') + 1); }
+
+std::uint32_t Le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
 }
 
 }  // namespace host_test

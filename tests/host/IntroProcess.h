@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built intro as a real process and keeps what it printed.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,9 +17,11 @@ struct ProcessResult {
 };
 
 // Runs the intro with `arguments`; `whileRunning` (if any) is called with the
-// child's id before the parent waits for it.
+// child's id before the parent waits for it; `beforeStart` (if any) runs in
+// the child just before the intro starts (to change its folder or environment).
 ProcessResult RunIntroProcess(const std::vector<std::string>& arguments,
-                              const std::function<void(pid_t)>& whileRunning = {});
+                              const std::function<void(pid_t)>& whileRunning = {},
+                              const std::function<void()>& beforeStart = {});
 
 // A fresh empty folder under the system's temporary folder, removed with the object.
 class TemporaryFolder {
@@ -37,5 +40,12 @@ void WriteFile(const std::filesystem::path& path, const std::string& contents);
 
 // The lines of `text`, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+
+// The machine time (microseconds) of a trace line, and its event without the time.
+std::uint64_t TimeOf(const std::string& traceLine);
+std::string EventOf(const std::string& traceLine);
+
+// The unsigned 32-bit little-endian number at `at` in `bytes` (as in a WAV header).
+std::uint32_t Le32(const std::string& bytes, std::size_t at);
 
 }  // namespace host_test

@@ -2,7 +2,9 @@
 // on the break keys, the WAV, and a failing output. `--machine host` keeps
 // them short: only the waits take machine time.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +21,13 @@
 
 namespace {
 
+using host_test::EventOf;
+using host_test::Le32;
 using host_test::Lines;
 using host_test::ReadFile;
 using host_test::RunIntroProcess;
 using host_test::TemporaryFolder;
+using host_test::TimeOf;
 
 // A DOS current directory with the driver file the build made and a short
 // sample of our own (any length plays).
@@ -44,11 +49,6 @@ struct DosDirectory {
     }
     TemporaryFolder folder;
 };
-
-std::uint64_t TimeOf(const std::string& line) { return std::stoull(line.substr(0, line.find(' '))); }
-
-// The event of a trace line without its time.
-std::string EventOf(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
 TEST(WholeRun, TraceHasOneWellFormedEventPerLineInTimeOrder) {
     DosDirectory dos;
@@ -138,12 +138,6 @@ TEST(WholeRun, SigintAndSigtermAreCtrlCEndingAtOnceWithoutReport) {
     }
 }
 
-std::uint32_t Le32(const std::string& bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
-    return value;
-}
-
 TEST(WholeRun, WavLastsAsLongAsTheRunInMachineTime) {
     DosDirectory dos;
     TemporaryFolder out;
@@ -186,6 +180,43 @@ TEST(WholeRun, AFailingOutputStopsTheRunAndTheOthersAreFinished) {
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(EventOf(trace.back()), "exit 255") << "stopped as by Ctrl-C, its trace complete";
     EXPECT_EQ(result.out, "") << "no report";
+}
+
+// With standard error on a terminal a headless run shows one line that it
+// redraws in place and clears at the end: no line end ever reaches the
+// terminal. The run records, which keeps it going long enough for redraws.
+TEST(WholeRun, OnATerminalAHeadlessRunShowsOneProgressLineAndClearsIt) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminalName = ::ptsname(terminal);
+    TemporaryFolder out;
+    std::string shown;
+    const auto result = RunIntroProcess(
+        {"--headless", "--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR, "--record",
+         (out / "run.mp4").string()},
+        [&](pid_t) {
+            // Read as it comes, so the terminal never fills; the end closes it.
+            char buffer[4096];
+            pollfd ready{terminal, POLLIN, 0};
+            for (ssize_t n = 1; n > 0 && ::poll(&ready, 1, 30'000) == 1;) {
+                n = ::read(terminal, buffer, sizeof buffer);
+                if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+            }
+        },
+        [&] {
+            const int slave = ::open(terminalName.c_str(), O_RDWR);
+            ::dup2(slave, STDERR_FILENO);
+        });
+    ::close(terminal);
+    ASSERT_EQ(result.exitCode, 0);
+    ASSERT_FALSE(shown.empty()) << "no progress line on the terminal";
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << "the line scrolled: " << shown;
+    const std::regex line(R"(\r(intro: (start-up|caption "[^"]*"|mirrored lines|spoke wheels)  \d+\.\d s  \d+x real time) *\r)");
+    std::smatch drawn;
+    ASSERT_TRUE(std::regex_search(shown, drawn, line)) << shown;
+    EXPECT_TRUE(std::regex_match(shown, std::regex(R"(([^\n]*\r)? +\r$)"))) << "not cleared at the end: " << shown;
 }
 
 }  // namespace

@@ -22,6 +22,14 @@ struct ProbedPacket {
     double time = 0;   // presentation time in seconds
 };
 
+// What a shell command wrote on its standard output.
+std::string CommandOutput(const std::string& command);
+// `path` quoted for the shell.
+std::string Quoted(const std::string& path);
+
+// The value of a fraction such as ffprobe's "60000/1001".
+double RateOf(const std::string& fraction);
+
 // Every stream and the container, with frames counted by decoding.
 ProbedFile Probe(const std::string& path);
 // The packets in the order they lie in the file.
@@ -30,5 +38,10 @@ std::vector<ProbedPacket> PacketsInFileOrder(const std::string& path);
 std::vector<std::uint8_t> DecodePicture(const std::string& path, int index);
 // The sound decoded as 48 kHz 16-bit stereo, interleaved.
 std::vector<std::int16_t> DecodeSound(const std::string& path);
+
+// Expects a playable recording of a run that ended at `endSeconds` of machine
+// time: one video stream at the display's 59.94 Hz and one sound stream,
+// lasting as long as the run within one frame.
+void ExpectRecordingOfRun(const std::string& path, double endSeconds);
 
 }  // namespace recording_test

@@ -93,11 +93,6 @@ struct RecordingCase {
     bool exactFrameRate;
 };
 
-double RateOf(const std::string& fraction) {
-    const auto slash = fraction.find('/');
-    return std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
-}
-
 class RecordingOfARun : public RecordingFolder, public ::testing::WithParamInterface<RecordingCase> {};
 
 // The tone starts at 1 s of machine time; the picture changes every second frame.

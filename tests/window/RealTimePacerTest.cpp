@@ -21,6 +21,20 @@ using namespace std::chrono_literals;
 
 constexpr double kLeadMs = static_cast<double>(host::kRealTimeLead) / kMillisecond;
 
+// The address sanitizer makes each of the machine's steps and each present of
+// the window several times dearer: in that build the pacer spends about 11%
+// of a core on them (3% otherwise) and a present can hold the machine up by
+// a few milliseconds more, so there, and only there, the bounds are wider.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr double kMostCpuShare = kSanitized ? 0.30 : 0.10;
+constexpr double kMostLagMs = kSanitized ? 15 : 5;
+
 double ProcessCpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -64,9 +78,9 @@ TEST_F(RealTimePacerTest, SleepsThroughAHoldInStepWithTheWallClock) {
     RecordProperty("cpu_percent", std::to_string(100 * cpu / wall));
     RecordProperty("ahead_ms", std::to_string(leastAhead) + " to " + std::to_string(mostAhead));
 
-    EXPECT_LT(cpu / wall, 0.10) << cpu * 1000 << " ms of CPU in " << wall * 1000 << " ms";
+    EXPECT_LT(cpu / wall, kMostCpuShare) << cpu * 1000 << " ms of CPU in " << wall * 1000 << " ms";
     EXPECT_GT(wall, 0.290);
-    EXPECT_GT(leastAhead, kLeadMs - 5) << "machine time fell behind the wall clock";
+    EXPECT_GT(leastAhead, kLeadMs - kMostLagMs) << "machine time fell behind the wall clock";
     EXPECT_LT(mostAhead, kLeadMs + 3) << "machine time ran ahead of the wall clock";
 
     const host::WindowCapture shown = window->capture();

@@ -1,0 +1,281 @@
+// The intro as a person watches it: the real program in a window on a virtual
+// X display, paced to the wall clock, with keys typed into the window and
+// signals sent, and what it wrote looked at afterwards. `--machine host`
+// keeps the runs short: only the waits take time, about 9.15 s in all; the first
+// caption is held from 1.15 s to 2.15 s.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "VirtualDisplayTest.h"
+#include "host/IntroProcess.h"
+#include "machine/VgaDisplay.h"
+#include "recording/MediaProbe.h"
+
+namespace {
+
+using host_test::EventOf;
+using host_test::Le32;
+using host_test::Lines;
+using host_test::ReadFile;
+using host_test::RunIntroProcess;
+using host_test::TemporaryFolder;
+using host_test::TimeOf;
+using namespace std::chrono_literals;
+
+constexpr int kScreenWidth = 1280;   // the virtual display's screen
+constexpr int kScreenHeight = 1024;
+constexpr double kRunSeconds = 9.1;  // the whole run on the host profile lasts a little longer
+constexpr auto kInFirstCaption = 1650ms;   // the middle of its hold, in wall time from the start
+
+std::vector<std::string> RunArguments(std::vector<std::string> more) {
+    std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
+bool Exited(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
+// Waits for the child to end, leaving it to be reaped; kills it after `limit`.
+bool EndsWithin(pid_t child, std::chrono::milliseconds limit) {
+    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(20ms))
+        if (Exited(child)) return true;
+    ::kill(child, SIGKILL);
+    return false;
+}
+
+// Waits until the trace ends with the exit line (written when the run's files are finished).
+bool TraceFinishedWithin(const std::filesystem::path& trace, std::chrono::milliseconds limit) {
+    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        const auto lines = Lines(ReadFile(trace));
+        if (!lines.empty() && EventOf(lines.back()).starts_with("exit ")) return true;
+    }
+    return false;
+}
+
+void Xdotool(const std::string& arguments) {
+    EXPECT_EQ(std::system(("timeout 10 xdotool " + arguments).c_str()), 0) << "xdotool " << arguments;
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the intro's window lies on the screen, once it is there.
+Geometry IntroWindow() {
+    std::istringstream shell(
+        recording_test::CommandOutput("timeout 10 xdotool search --sync --name '^intro$' getwindowgeometry --shell"));
+    Geometry window;
+    for (std::string line; std::getline(shell, line);) {
+        const auto value = [&] { return std::stoi(line.substr(line.find('=') + 1)); };
+        if (line.starts_with("X=")) window.x = value();
+        if (line.starts_with("Y=")) window.y = value();
+        if (line.starts_with("WIDTH=")) window.width = value();
+        if (line.starts_with("HEIGHT=")) window.height = value();
+    }
+    return window;
+}
+
+// The whole X screen as RGB, 3 bytes a pixel, as a screen recorder sees it.
+std::vector<std::uint8_t> Screenshot(const std::filesystem::path& png) {
+    const std::string grab = "ffmpeg -v error -f x11grab -draw_mouse 0 -video_size " +
+                             std::to_string(kScreenWidth) + "x" +
+                             std::to_string(kScreenHeight) + " -i " +
+                             std::getenv("DISPLAY") + " -frames:v 1 -y " + recording_test::Quoted(png.string());
+    EXPECT_EQ(std::system(grab.c_str()), 0) << grab;
+    return recording_test::DecodePicture(png.string(), 0);
+}
+
+std::filesystem::path FramePng(const std::filesystem::path& folder, std::uint64_t frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
+    return folder / name;
+}
+
+// Pixels of the window on the screen that differ from the frame at twice its size.
+int PixelsDifferingFromFrame(const std::vector<std::uint8_t>& screen, const Geometry& window,
+                             const std::filesystem::path& framePng) {
+    const std::vector<std::uint8_t> frame = recording_test::DecodePicture(framePng.string(), 0);
+    EXPECT_EQ(frame.size(), 640u * 480 * 3) << framePng;
+    EXPECT_EQ(screen.size(), std::size_t{kScreenWidth} *
+                                 kScreenHeight * 3);
+    if (frame.size() != 640u * 480 * 3 || screen.empty()) return -1;
+    int differing = 0;
+    for (int y = 0; y < 960; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            const std::size_t on = 3 * (static_cast<std::size_t>(window.y + y) * kScreenWidth +
+                                        static_cast<std::size_t>(window.x + x));
+            const std::size_t in = 3 * (static_cast<std::size_t>(y / 2) * 640 + static_cast<std::size_t>(x / 2));
+            differing += screen[on] != frame[in] || screen[on + 1] != frame[in + 1] || screen[on + 2] != frame[in + 2];
+        }
+    }
+    return differing;
+}
+
+bool HasWhite(const std::filesystem::path& framePng) {
+    const std::vector<std::uint8_t> frame = recording_test::DecodePicture(framePng.string(), 0);
+    return std::count(frame.begin(), frame.end(), 0xFC) + std::count(frame.begin(), frame.end(), 0xFF) > 0;
+}
+
+// Standard error without what SDL's disk audio driver says about itself.
+std::string WithoutDiskDriverNotice(const std::string& err) {
+    std::string kept;
+    for (const std::string& line : Lines(err))
+        if (!line.starts_with("CRITICAL: ")) kept += line + "\n";
+    return kept;
+}
+
+// Samples of 16-bit sound louder than the loop's quiet start.
+bool Loud(const std::string& bytes, std::size_t from) {
+    for (std::size_t at = from; at + 1 < bytes.size(); at += 2)
+        if (std::abs(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) | bytes[at + 1] << 8)) > 1000)
+            return true;
+    return false;
+}
+
+class WatchedRun : public window_test::VirtualDisplayTest {
+protected:
+    static_assert(VirtualDisplayTest::kScreenWidth == kScreenWidth && VirtualDisplayTest::kScreenHeight == kScreenHeight);
+
+    void SetUp() override {
+        VirtualDisplayTest::SetUp();
+        if (IsSkipped()) return;
+        for (const char* tool : {"xdotool", "ffmpeg"})
+            if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
+                GTEST_SKIP() << tool << " is not installed (scripts/install-packages installs it)";
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+// Ctrl+C typed into the window, SIGINT and SIGTERM each end the run at once
+// with 255, without waiting at the end; the window showed, pixel for pixel,
+// the frame the machine scanned out, the sound device played the card's
+// sound, and every file is finished.
+TEST_F(WatchedRun, ShowsTheScannedOutFramesAndEndsAtOnceOnCtrlCWithItsFilesFinished) {
+    struct Case {
+        const char* what;
+        int signal;  // 0: Ctrl+C typed into the window
+    };
+    for (const Case c : {Case{"Ctrl+C in the window", 0}, Case{"SIGINT", SIGINT}, Case{"SIGTERM", SIGTERM}}) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder out;
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", (out / "played.raw").c_str(), 1);
+        Geometry window;
+        std::vector<std::uint8_t> screen;
+        bool ended = false;
+        const auto result = RunIntroProcess(
+            RunArguments({"--frames", (out / "frames").string(), "--trace", (out / "t.txt").string(), "--wav",
+                          (out / "a.wav").string(), "--record", (out / "run.mp4").string()}),
+            [&](pid_t child) {
+                const auto started = std::chrono::steady_clock::now();
+                window = IntroWindow();
+                std::this_thread::sleep_until(started + kInFirstCaption);
+                screen = Screenshot(out / "screen.png");
+                if (c.signal) ::kill(child, c.signal);
+                else Xdotool("key ctrl+c");
+                ended = EndsWithin(child, 10s);
+            });
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_TRUE(ended) << "still running: " << result.err;
+        EXPECT_EQ(result.exitCode, 255);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(WithoutDiskDriverNotice(result.err), "");
+
+        EXPECT_EQ(window.width, 1280) << "the largest whole factor that fits the 1280x1024 screen";
+        EXPECT_EQ(window.height, 960);
+        const auto inCaption = FramePng(out / "frames", 1'650'000'000 / machine::VgaDisplay::FrameMoment(1));
+        EXPECT_TRUE(HasWhite(inCaption)) << "the caption is in the frame compared with";
+        EXPECT_EQ(PixelsDifferingFromFrame(screen, window, inCaption), 0);
+
+        const auto trace = Lines(ReadFile(out / "t.txt"));
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(EventOf(trace.back()), "exit 255");
+        const double end = static_cast<double>(TimeOf(trace.back())) / 1e6;
+        EXPECT_LT(end, 3.0) << "the run went on after Ctrl-C";
+        const std::string wav = ReadFile(out / "a.wav");
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+        EXPECT_NEAR(Le32(wav, 40) / 4.0, end * 48000, 1.0);
+        recording_test::ExpectRecordingOfRun((out / "run.mp4").string(), end);
+        const std::string played = ReadFile(out / "played.raw");
+        EXPECT_GT(played.size(), 48000u * 4) << "the device played less than a second";
+        EXPECT_TRUE(Loud(played, 0)) << "the device played no sound of the card";
+    }
+}
+
+// After the end the window keeps the last picture until a key, or a Ctrl-C
+// from the terminal, ends the wait, and the exit code stays the intro's: 255
+// after a Ctrl+Break typed during the run, which also shows "^C"; 0 after a
+// normal end. --exit-at-end closes the window at once.
+TEST_F(WatchedRun, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosCode) {
+    struct Case {
+        const char* what;
+        bool exitAtEnd;
+        const char* duringRun;  // keys typed at the first caption, if any
+        int endWaitWithSignal;  // 0: with a key
+        int exitCode;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Ctrl+Break, then a key", false, "ctrl+Pause", 0, 255, "^C\n"},
+        {"a normal end, then SIGINT", false, nullptr, SIGINT, 0, ""},
+        {"--exit-at-end", true, nullptr, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder out;
+        std::vector<std::string> arguments =
+            RunArguments({"--frames", (out / "frames").string(), "--trace", (out / "t.txt").string()});
+        if (c.exitAtEnd) arguments.push_back("--exit-at-end");
+        Geometry window;
+        std::vector<std::uint8_t> screen;
+        bool finished = false, waitedAfterTheEnd = false, ended = false;
+        const auto result = RunIntroProcess(arguments, [&](pid_t child) {
+            const auto started = std::chrono::steady_clock::now();
+            window = IntroWindow();
+            std::this_thread::sleep_until(started + kInFirstCaption);
+            if (c.duringRun) Xdotool(std::string("key ") + c.duringRun);
+            finished = TraceFinishedWithin(out / "t.txt", 20s);
+            std::this_thread::sleep_for(500ms);
+            waitedAfterTheEnd = !Exited(child);
+            if (waitedAfterTheEnd) {
+                screen = Screenshot(out / "screen.png");
+                if (c.endWaitWithSignal) ::kill(child, c.endWaitWithSignal);
+                else Xdotool("key space");
+            }
+            ended = EndsWithin(child, 10s);
+        });
+        ASSERT_TRUE(finished) << result.err;
+        ASSERT_TRUE(ended) << "still waiting after the key or signal";
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+        const auto trace = Lines(ReadFile(out / "t.txt"));
+        EXPECT_EQ(EventOf(trace.back()), "exit " + std::to_string(c.exitCode));
+        EXPECT_GT(static_cast<double>(TimeOf(trace.back())) / 1e6, kRunSeconds) << "the run went to its end";
+        EXPECT_EQ(waitedAfterTheEnd, !c.exitAtEnd);
+        if (!waitedAfterTheEnd) continue;
+        const auto frames = std::distance(std::filesystem::directory_iterator(out / "frames"), {});
+        const auto lastFrame = FramePng(out / "frames", static_cast<std::uint64_t>(frames - 1));
+        EXPECT_TRUE(HasWhite(lastFrame)) << "the closing caption is in the last frame";
+        EXPECT_EQ(PixelsDifferingFromFrame(screen, window, lastFrame), 0);
+    }
+}
+
+}  // namespace
