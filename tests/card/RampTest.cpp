@@ -24,6 +24,17 @@ struct Row {
     std::vector<Check> checks;
 };
 
+// Sets the selected voice's volume and ramp and lets the card run.
+void StartRamp(CardRig& rig, std::uint16_t volume, std::uint8_t rate, std::uint8_t start, std::uint8_t end,
+               std::uint8_t mode) {
+    rig.write16(0x09, static_cast<std::uint16_t>(volume << 4));
+    rig.write8(0x06, rate);
+    rig.write8(0x07, start);
+    rig.write8(0x08, end);
+    rig.write8(0x0D, mode);
+    rig.run();
+}
+
 TEST(CardRamp, MovesByItsStepAtItsRateAndActsAtItsEnd) {
     const Row rows[] = {
         {"up every 8 ticks by 4, then stop", 0x44, 0x10, 0x20, 0, 0x100,
@@ -47,12 +58,8 @@ TEST(CardRamp, MovesByItsStepAtItsRateAndActsAtItsEnd) {
         SCOPED_TRACE(row.name);
         CardRig rig;
         rig.select(5);
-        rig.write16(0x09, static_cast<std::uint16_t>(row.volume << 4));
-        rig.write8(0x06, row.rate);
-        rig.write8(0x07, row.start);
-        rig.write8(0x08, row.end);
-        rig.write8(0x0D, row.mode);  // the ramp runs from the first tick; its voice stays stopped
-        rig.run();
+        // The ramp runs from the first tick; its voice stays stopped.
+        StartRamp(rig, row.volume, row.rate, row.start, row.end, row.mode);
         for (const Check& check : row.checks) {
             if (check.ticks > 0) rig.afterSample(check.ticks - 1);
             EXPECT_EQ(rig.read16(0x89), check.volume << 4) << "after " << check.ticks << " ticks";
@@ -63,12 +70,7 @@ TEST(CardRamp, MovesByItsStepAtItsRateAndActsAtItsEnd) {
 
 TEST(CardRamp, WritingTheRampControlRestartsTheCountToTheNextStep) {
     CardRig rig;
-    rig.write16(0x09, 0x100 << 4);
-    rig.write8(0x06, 0x44);  // every 8 ticks by 4
-    rig.write8(0x07, 0x10);
-    rig.write8(0x08, 0x20);
-    rig.write8(0x0D, 0x00);
-    rig.run();
+    StartRamp(rig, 0x100, 0x44, 0x10, 0x20, 0x00);  // every 8 ticks by 4
     rig.afterSample(11);  // 12 ticks: one step, 4 ticks into the next
     rig.write8(0x0D, 0x00);
     rig.afterSample(18);  // 7 more ticks
@@ -81,12 +83,7 @@ TEST(CardRamp, WritingTheRampControlRestartsTheCountToTheNextStep) {
 // not stall the ramp: it steps at the next tick and then at the new rate.
 TEST(CardRamp, ARateShortenedMidCountStepsAtTheNextTick) {
     CardRig rig;
-    rig.write16(0x09, 0x100 << 4);
-    rig.write8(0x06, 0xC1);  // every 512 ticks by 1
-    rig.write8(0x07, 0x10);
-    rig.write8(0x08, 0xF0);
-    rig.write8(0x0D, 0x00);
-    rig.run();
+    StartRamp(rig, 0x100, 0xC1, 0x10, 0xF0, 0x00);  // every 512 ticks by 1
     rig.afterSample(299);  // 300 ticks counted towards the 512
     rig.write8(0x06, 0x01);  // every tick by 1
     rig.afterSample(300);
