@@ -98,7 +98,9 @@ void ExpectRecordingOfRun(const std::string& path, double endSeconds) {
     // Matroska's millisecond clock makes its readers guess 19001/317.
     EXPECT_NEAR(RateOf(video->at("r_frame_rate")), 60000.0 / 1001, 1e-3) << video->at("r_frame_rate");
     ASSERT_TRUE(probed.format.count("duration"));
-    EXPECT_NEAR(std::stod(probed.format.at("duration")), endSeconds, 1001.0 / 60000);
+    // The last picture is the frame in progress at the end, which lasts up to
+    // one frame past it; the container reports the length in whole milliseconds.
+    EXPECT_NEAR(std::stod(probed.format.at("duration")), endSeconds, 1001.0 / 60000 + 0.001);
 }
 
 }  // namespace recording_test

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "PacedMachine.h"
+#include "Sanitized.h"
 #include "host/RealTimeLead.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(AudioDeviceTest, AfterTheMachineFellBehindTheSoundDropsAheadInsteadOfLagg
     EXPECT_GT(audio->droppedSamples(), droppedBefore);
     // 150 ms of stale sound, less what the queue held when the stall began.
     const double droppedMs = static_cast<double>(audio->droppedSamples() - droppedBefore) * 1000 / audio->sampleRate();
-    EXPECT_NEAR(droppedMs, 150 - Ms(host::kRealTimeLead), 15);
+    EXPECT_NEAR(droppedMs, 150 - Ms(host::kRealTimeLead), window_test::kSanitized ? 30 : 15);
     run(paced, 200 * kMillisecond, paced.machine().now() + 50 * kMillisecond);
     EXPECT_GE(leastQueuedMs, 5.0) << "the device ran dry after the catch-up";
     EXPECT_NEAR(paced.aheadMs(), Ms(host::kRealTimeLead), 5);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "PacedMachine.h"
+#include "Sanitized.h"
 #include "VirtualDisplayTest.h"
 #include "host/RealTimeLead.h"
 
@@ -21,19 +22,11 @@ using namespace std::chrono_literals;
 
 constexpr double kLeadMs = static_cast<double>(host::kRealTimeLead) / kMillisecond;
 
-// The address sanitizer makes each of the machine's steps and each present of
-// the window several times dearer: in that build the pacer spends about 11%
-// of a core on them (3% otherwise) and a present can hold the machine up by
-// a few milliseconds more, so there, and only there, the bounds are wider.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
-constexpr double kMostCpuShare = kSanitized ? 0.30 : 0.10;
-constexpr double kMostLagMs = kSanitized ? 15 : 5;
+// Under the address sanitizer the pacer spends about 11% of a core on the
+// machine's steps and the presents (3% otherwise), and a present can hold the
+// machine up by a few milliseconds more.
+constexpr double kMostCpuShare = window_test::kSanitized ? 0.30 : 0.10;
+constexpr double kMostLagMs = window_test::kSanitized ? 15 : 5;
 
 double ProcessCpuSeconds() {
     rusage usage{};

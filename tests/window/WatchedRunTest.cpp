@@ -36,7 +36,7 @@ using namespace std::chrono_literals;
 constexpr int kScreenWidth = 1280;   // the virtual display's screen
 constexpr int kScreenHeight = 1024;
 constexpr double kRunSeconds = 9.1;  // the whole run on the host profile lasts a little longer
-constexpr auto kInFirstCaption = 1650ms;   // the middle of its hold, in wall time from the start
+constexpr auto kInFirstCaption = 1650ms;   // the middle of its hold, in wall time from the window's opening
 
 std::vector<std::string> RunArguments(std::vector<std::string> more) {
     std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
@@ -183,9 +183,10 @@ TEST_F(WatchedRun, ShowsTheScannedOutFramesAndEndsAtOnceOnCtrlCWithItsFilesFinis
             RunArguments({"--frames", (out / "frames").string(), "--trace", (out / "t.txt").string(), "--wav",
                           (out / "a.wav").string(), "--record", (out / "run.mp4").string()}),
             [&](pid_t child) {
-                const auto started = std::chrono::steady_clock::now();
+                // The run's clock starts as its window opens, however long
+                // the process took to load.
                 window = IntroWindow();
-                std::this_thread::sleep_until(started + kInFirstCaption);
+                std::this_thread::sleep_for(kInFirstCaption);
                 screen = Screenshot(out / "screen.png");
                 if (c.signal) ::kill(child, c.signal);
                 else Xdotool("key ctrl+c");
@@ -247,9 +248,8 @@ TEST_F(WatchedRun, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosC
         std::vector<std::uint8_t> screen;
         bool finished = false, waitedAfterTheEnd = false, ended = false;
         const auto result = RunIntroProcess(arguments, [&](pid_t child) {
-            const auto started = std::chrono::steady_clock::now();
             window = IntroWindow();
-            std::this_thread::sleep_until(started + kInFirstCaption);
+            std::this_thread::sleep_for(kInFirstCaption);
             if (c.duringRun) Xdotool(std::string("key ") + c.duringRun);
             finished = TraceFinishedWithin(out / "t.txt", 20s);
             std::this_thread::sleep_for(500ms);
