@@ -70,6 +70,14 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot) {
     }
     // The terminal's break keys are the host's to catch, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's own software renderer scales the 640x480 picture into the
+    // window's shared-memory framebuffer in about a millisecond a frame. An
+    // OpenGL context takes tens of milliseconds to create and, on a machine
+    // without a GPU, runs a software rasteriser for every frame besides.
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!video->started()) {
         whyNot = "no display (" + video->whyNot() + ")";

@@ -9,17 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "VirtualDisplayTest.h"
 #include "host/IntroProcess.h"
-#include "machine/VgaDisplay.h"
 #include "recording/MediaProbe.h"
 
 namespace {
@@ -127,6 +129,20 @@ int PixelsDifferingFromFrame(const std::vector<std::uint8_t>& screen, const Geom
     return differing;
 }
 
+// A frame of the run that the screen showed: one whose picture, at twice its
+// size, is pixel for pixel what the window showed; none when no frame of the
+// run matches. Frames with the same picture have the same PNG bytes, so each
+// distinct picture is decoded once.
+std::optional<std::filesystem::path> FrameOnScreen(const std::vector<std::uint8_t>& screen, const Geometry& window,
+                                                   const std::filesystem::path& folder) {
+    std::set<std::string> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!pictures.insert(ReadFile(entry.path())).second) continue;
+        if (PixelsDifferingFromFrame(screen, window, entry.path()) == 0) return entry.path();
+    }
+    return std::nullopt;
+}
+
 bool HasWhite(const std::filesystem::path& framePng) {
     const std::vector<std::uint8_t> frame = recording_test::DecodePicture(framePng.string(), 0);
     return std::count(frame.begin(), frame.end(), 0xFC) + std::count(frame.begin(), frame.end(), 0xFF) > 0;
@@ -200,9 +216,11 @@ TEST_F(WatchedRun, ShowsTheScannedOutFramesAndEndsAtOnceOnCtrlCWithItsFilesFinis
 
         EXPECT_EQ(window.width, 1280) << "the largest whole factor that fits the 1280x1024 screen";
         EXPECT_EQ(window.height, 960);
-        const auto inCaption = FramePng(out / "frames", 1'650'000'000 / machine::VgaDisplay::FrameMoment(1));
-        EXPECT_TRUE(HasWhite(inCaption)) << "the caption is in the frame compared with";
-        EXPECT_EQ(PixelsDifferingFromFrame(screen, window, inCaption), 0);
+        // The screenshot fell in a caption's hold, give or take how long the
+        // window took to be found; whichever frame it shows must be the run's.
+        const auto shown = FrameOnScreen(screen, window, out / "frames");
+        ASSERT_TRUE(shown) << "no frame of the run is what the window showed";
+        EXPECT_TRUE(HasWhite(*shown)) << "the screenshot was taken during a caption: " << *shown;
 
         const auto trace = Lines(ReadFile(out / "t.txt"));
         ASSERT_FALSE(trace.empty());
