@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "gus/Gus.h"
-#include "machine/Gf1Card.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
 #include "platform/Machine.h"
@@ -17,8 +16,7 @@ constexpr gus::CardAddress kMebibyte = 1024 * 1024;
 class CardOnMachine {
 public:
     explicit CardOnMachine(const char* profile)
-        : machine_(ConfigFor(profile), drive_, {}), card_(audio_, 1024), binding_(machine_) {
-        card_.attach(machine_.bus(), 0x220);
+        : machine_(ConfigFor(profile), drive_, {}), binding_(machine_) {
         gus::GusSetInitialState();
         gus::GusDetect();
     }
@@ -27,14 +25,13 @@ private:
     static machine::MachineConfig ConfigFor(const char* profile) {
         machine::MachineConfig config;
         config.profile = machine::FindSpeedProfile(profile);
-        config.cardPort = std::nullopt;
+        config.cardPort = 0x220;
+        config.cardMemoryKiB = 1024;
         return config;
     }
 
     machine::RamDisk drive_;
-    machine::AudioSink audio_;
     machine::Machine machine_;
-    machine::Gf1Card card_;
     platform::MachineBinding binding_;
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "gus/Gus.h"
-#include "machine/Gf1Card.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
 #include "platform/Machine.h"
@@ -15,23 +14,22 @@ namespace {
 class DriverOnSimulatedCard {
 public:
     DriverOnSimulatedCard(std::uint32_t memoryKiB, std::uint16_t base, const std::string& ultrasnd)
-        : machine_(ConfigWith(ultrasnd), drive_, {}), card_(audio_, memoryKiB), binding_(machine_) {
-        card_.attach(machine_.bus(), base);
+        : machine_(ConfigWith(memoryKiB, base, ultrasnd), drive_, {}), binding_(machine_) {
         gus::GusSetInitialState();
     }
 
 private:
-    static machine::MachineConfig ConfigWith(const std::string& ultrasnd) {
+    static machine::MachineConfig ConfigWith(std::uint32_t memoryKiB, std::uint16_t base,
+                                             const std::string& ultrasnd) {
         machine::MachineConfig config;
-        config.cardPort = std::nullopt;  // the test attaches its own card where it wants it
+        config.cardPort = base;
+        config.cardMemoryKiB = memoryKiB;
         if (!ultrasnd.empty()) config.environment = {{"ULTRASND", ultrasnd}};
         return config;
     }
 
     machine::RamDisk drive_;
-    machine::AudioSink audio_;
     machine::Machine machine_;
-    machine::Gf1Card card_;
     platform::MachineBinding binding_;
 };
 

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "intro/Program.h"
-#include "machine/Gf1Card.h"
 #include "platform/ProgramEnd.h"
 
 namespace intro_test {
@@ -51,23 +50,21 @@ IntroRun RunOnMachine(const RunOptions& options, machine::DosFileSystem& drive, 
     config.profile = machine::FindSpeedProfile(options.profile);
     config.startTime = options.start;
     config.environment = options.environment;
-    // The test puts its own card on the bus, so it can reach the card's output.
-    config.cardPort = std::nullopt;
+    if (options.cardMemoryKiB) {
+        config.cardPort = kCardPort;
+        config.cardMemoryKiB = *options.cardMemoryKiB;
+    } else {
+        config.cardPort = std::nullopt;
+    }
     machine::MachineOutputs outputs;
     outputs.trace = &trace;
     outputs.traceCalls = true;
     outputs.console = &console;
     outputs.audio = &audio;
     machine::Machine m(config, drive, outputs);
-    std::unique_ptr<machine::Gf1Card> card;
-    if (options.cardMemoryKiB) {
-        card = std::make_unique<machine::Gf1Card>(audio, *options.cardMemoryKiB);
-        card->attach(m.bus(), kCardPort);
-    }
 
     IntroRun run;
     run.exitCode = platform::RunProgram(m, entry);
-    if (card) card->catchUp(m.now());
     run.events = std::move(trace.events);
     run.ports = std::move(trace.ports);
     run.console = std::move(console.all);
