@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/VideoRecorder.h"
+#include "host/native/video/VideoRecorder.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"

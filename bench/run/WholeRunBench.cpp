@@ -16,10 +16,10 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "host/HeadlessCatchUp.h"
-#include "host/OutputFailure.h"
-#include "host/PngFrameWriter.h"
-#include "host/ProgressLine.h"
+#include "host/native/cli/HeadlessCatchUp.h"
+#include "host/native/files/OutputFailure.h"
+#include "host/native/recording/PngFrameWriter.h"
+#include "host/native/cli/ProgressLine.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "FaultRun.h"
-#include "host/AudioResampler.h"
+#include "host/native/sound/AudioResampler.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostDrive.h"
+#include "host/native/files/HostDrive.h"
 #include "host/IntroProcess.h"
 
 namespace faults_test {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "FaultRun.h"
-#include "host/ExitCodes.h"
+#include "host/native/cli/ExitCodes.h"
 
 namespace {
 

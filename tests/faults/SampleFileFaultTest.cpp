@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "FaultRun.h"
-#include "host/DosErrorTable.h"
+#include "host/native/files/DosErrorTable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/AudioResampler.h"
+#include "host/native/sound/AudioResampler.h"
 
 #include <gtest/gtest.h>
 

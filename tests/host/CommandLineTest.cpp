@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "IntroProcess.h"
-#include "host/ExitCodes.h"
+#include "host/native/cli/ExitCodes.h"
 
 namespace {
 

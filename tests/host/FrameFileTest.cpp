@@ -8,10 +8,10 @@
 #include <map>
 
 #include "IntroProcess.h"
-#include "host/OutputFailure.h"
-#include "host/PngFrameWriter.h"
-#include "host/SinkFanOut.h"
-#include "host/Storyboard.h"
+#include "host/native/files/OutputFailure.h"
+#include "host/native/recording/PngFrameWriter.h"
+#include "host/common/SinkFanOut.h"
+#include "host/native/recording/Storyboard.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"

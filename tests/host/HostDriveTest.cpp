@@ -1,5 +1,5 @@
 // The host drive: DOS names to host files, in any case, and host errors to DOS errors.
-#include "host/HostDrive.h"
+#include "host/native/files/HostDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "IntroProcess.h"
-#include "host/DosErrorTable.h"
+#include "host/native/files/DosErrorTable.h"
 
 namespace {
 

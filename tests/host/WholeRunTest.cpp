@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "IntroProcess.h"
-#include "host/ExitCodes.h"
+#include "host/native/cli/ExitCodes.h"
 
 namespace {
 

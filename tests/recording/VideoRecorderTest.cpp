@@ -11,7 +11,7 @@
 
 #include "MediaProbe.h"
 #include "SyntheticRun.h"
-#include "host/VideoRecorder.h"
+#include "host/native/video/VideoRecorder.h"
 
 namespace recording_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/AudioDeviceQueue.h"
+#include "host/native/sound/AudioDeviceQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/AudioDevice.h"
+#include "host/native/sound/AudioDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "PacedMachine.h"
 #include "Sanitized.h"
-#include "host/RealTimeLead.h"
+#include "host/native/window/RealTimeLead.h"
 
 namespace {
 

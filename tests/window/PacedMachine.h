@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "host/AudioDevice.h"
-#include "host/RealTimePacer.h"
-#include "host/Window.h"
+#include "host/native/sound/AudioDevice.h"
+#include "host/native/window/RealTimePacer.h"
+#include "host/native/window/Window.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
 

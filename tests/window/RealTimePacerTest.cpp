@@ -1,4 +1,4 @@
-#include "host/RealTimePacer.h"
+#include "host/native/window/RealTimePacer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,7 +13,7 @@
 #include "PacedMachine.h"
 #include "Sanitized.h"
 #include "VirtualDisplayTest.h"
-#include "host/RealTimeLead.h"
+#include "host/native/window/RealTimeLead.h"
 
 namespace {
 

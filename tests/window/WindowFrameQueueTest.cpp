@@ -1,4 +1,4 @@
-#include "host/WindowFrameQueue.h"
+#include "host/native/window/WindowFrameQueue.h"
 
 #include <gtest/gtest.h>
 

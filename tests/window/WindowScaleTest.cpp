@@ -1,4 +1,4 @@
-#include "host/WindowScale.h"
+#include "host/common/WindowScale.h"
 
 #include <gtest/gtest.h>
 

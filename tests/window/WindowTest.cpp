@@ -1,4 +1,4 @@
-#include "host/Window.h"
+#include "host/native/window/Window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "VirtualDisplayTest.h"
-#include "host/WindowScale.h"
+#include "host/common/WindowScale.h"
 #include "platform/BreakState.h"
 
 namespace {

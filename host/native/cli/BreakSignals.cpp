@@ -1,0 +1,35 @@
+#include "host/native/cli/BreakSignals.h"
+
+#include "platform/BreakState.h"
+
+namespace host {
+
+namespace {
+
+// Only lock-free atomic stores: safe in a signal handler.
+void PressCtrlC(int) { platform::Keyboard().pressCtrlC(); }
+void PressCtrlBreak(int) { platform::Keyboard().pressCtrlBreak(); }
+
+void Install(int signal, void (*handler)(int), struct sigaction& previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, &previous);
+}
+
+}  // namespace
+
+BreakSignals::BreakSignals() {
+    Install(SIGINT, PressCtrlC, previousInterrupt_);
+    Install(SIGTERM, PressCtrlC, previousTerminate_);
+    Install(SIGQUIT, PressCtrlBreak, previousQuit_);
+}
+
+BreakSignals::~BreakSignals() {
+    sigaction(SIGQUIT, &previousQuit_, nullptr);
+    sigaction(SIGTERM, &previousTerminate_, nullptr);
+    sigaction(SIGINT, &previousInterrupt_, nullptr);
+}
+
+}  // namespace host

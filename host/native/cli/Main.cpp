@@ -1,0 +1,151 @@
+#include "host/native/cli/Main.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "host/native/sound/AudioDevice.h"
+#include "host/native/cli/BreakSignals.h"
+#include "host/native/cli/ExitCodes.h"
+#include "host/native/recording/FileOutputs.h"
+#include "host/native/cli/HeadlessCatchUp.h"
+#include "host/native/files/HostDrive.h"
+#include "host/native/cli/Options.h"
+#include "host/native/cli/ProgressLine.h"
+#include "host/native/window/RealTimePacer.h"
+#include "host/native/cli/StandardOutputConsole.h"
+#include "host/native/window/Window.h"
+#include "intro/Program.h"
+#include "machine/Machine.h"
+#include "platform/BreakState.h"
+#include "platform/ProgramEnd.h"
+
+namespace host {
+
+namespace {
+
+machine::TimeOfDay LocalTimeOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
+    const auto hundredths = std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count() / 10;
+    return {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+            static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(std::clamp<long>(hundredths, 0, 99))};
+}
+
+machine::MachineConfig MachineConfigFrom(const Options& options) {
+    machine::MachineConfig config;
+    config.profile = options.profile;
+    config.startTime = options.timeOfDay ? *options.timeOfDay : LocalTimeOfDay();
+    // The only variable of the host's environment the PC sees is the card's.
+    if (const char* card = std::getenv("ULTRASND")) config.environment.emplace_back("ULTRASND", card);
+    config.cardPort = options.cardPort;
+    config.cardMemoryKiB = options.cardMemoryKiB;
+    return config;
+}
+
+template <typename FanOut>
+FanOut* OrNone(FanOut& sinks) {
+    return sinks.empty() ? nullptr : &sinks;
+}
+
+// What a person watches and listens through; neither in a headless run.
+struct RealTimeDevices {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<AudioDevice> sound;
+};
+
+// Without --headless: the window, and the sound device where there is one.
+// Without a display the run goes on headless, and when no file was asked for
+// either it records itself, so that a first run leaves something to watch.
+// False (the one-line message written) when that recording cannot be created.
+bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& failure, RealTimeDevices& devices) {
+    if (options.headless) return true;
+    std::string whyNot;
+    devices.window = Window::Open(whyNot);
+    if (!devices.window) {
+        if (options.writesFiles()) {
+            std::fprintf(stderr, "intro: %s, running headless\n", whyNot.c_str());
+            return true;
+        }
+        std::fprintf(stderr, "intro: %s, recording the intro to ./%s\n", whyNot.c_str(), kFirstRunRecording);
+        return files.record(kFirstRunRecording, failure);
+    }
+    devices.sound = AudioDevice::Open(whyNot);
+    if (!devices.sound) std::fprintf(stderr, "intro: %s, running without sound\n", whyNot.c_str());
+    return true;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
+    if (!commandLine.options) return commandLine.exitCode;
+    const Options& options = *commandLine.options;
+
+    OutputFailure failure;
+    FileOutputs files;
+    if (!files.create(options, failure)) return kExitCannotCreate;
+    RealTimeDevices devices;
+    if (!OpenDevices(options, files, failure, devices)) return kExitCannotCreate;
+    Window* const window = devices.window.get();
+
+    FrameFanOut frames;
+    AudioFanOut audio;
+    TraceFanOut trace;
+    files.connect(frames, audio, trace);
+    if (window) frames.add(*window);
+    if (devices.sound) audio.add(*devices.sound);
+
+    // A window paces the run to the wall clock; a headless run goes as fast
+    // as it can, showing its progress when standard error is a terminal.
+    StandardOutputConsole console;
+    std::optional<ProgressLine> progress;
+    if (!window && ::isatty(STDERR_FILENO)) {
+        progress.emplace(stderr, console);
+        trace.add(*progress);
+    }
+    RealTimePacer realTime(window, devices.sound.get());
+    HeadlessCatchUp headless(progress ? &*progress : nullptr);
+    machine::ConsoleSink* programText = &console;
+    if (progress) programText = &*progress;
+    machine::ClockListener* clockListener = &headless;
+    if (window) clockListener = &realTime;
+    const machine::MachineOutputs outputs{.frames = OrNone(frames),
+                                          .audio = OrNone(audio),
+                                          .trace = OrNone(trace),
+                                          .traceCalls = files.tracesCalls() || progress,
+                                          .console = programText,
+                                          .clockListener = clockListener};
+    HostDrive drive(options.dosDirectory, options.driveC);
+    machine::Machine machine(MachineConfigFrom(options), drive, outputs);
+
+    platform::Keyboard().clear();
+    int exitCode;
+    {
+        // Still caught while the outputs finish, so a second Ctrl-C cannot cut
+        // them short, and while the window waits, so a Ctrl-C ends the wait.
+        BreakSignals signals;
+        if (window) realTime.attach(machine);
+        else headless.attach(machine);
+        exitCode = platform::RunProgram(machine, intro::ProgramMain);
+        if (window) realTime.playOut();
+        files.finish(machine.now());
+        if (progress) progress->clear();
+        // After Ctrl-C or closing, the person asked to end; the last picture
+        // stays after every other end.
+        const bool endAsked = platform::Keyboard().ctrlCPressed() && !failure.happened();
+        if (window && !options.exitAtEnd && !endAsked) window->waitForCloseOrKey();
+    }
+    return failure.happened() ? kExitOutputFailed : exitCode;
+}
+
+}  // namespace host

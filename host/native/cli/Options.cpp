@@ -1,0 +1,108 @@
+#include "host/native/cli/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#include "host/native/cli/ExitCodes.h"
+
+namespace host {
+
+namespace {
+
+std::string ProfileList() {
+    std::string list;
+    for (const machine::SpeedProfile& profile : machine::SpeedProfiles())
+        list += "\n  " + std::string(profile.name) + ": " + std::string(profile.description);
+    return list;
+}
+
+std::string ProfileNames() {
+    std::string names;
+    for (const machine::SpeedProfile& profile : machine::SpeedProfiles())
+        names += (names.empty() ? "" : ", ") + std::string(profile.name);
+    return names;
+}
+
+std::optional<std::uint16_t> CardPortFromText(const std::string& text) {
+    if (text == "none") return std::nullopt;
+    return static_cast<std::uint16_t>(std::stoi(text, nullptr, 16));
+}
+
+ParsedCommandLine UsageError(const std::string& message) {
+    std::fprintf(stderr, "intro: %s\n", message.c_str());
+    return {std::nullopt, kExitUsage};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv) {
+    CLI::App app("The intro on a simulated PC: VGA display, GF1 sound card, DOS drive.\n"
+                 "Exit codes: 0 normal end; 1 graphics error; N the runtime error number after a file error\n"
+                 "(e.g. 2 file not found); 255 Ctrl-C (SIGINT, SIGTERM) or Ctrl-Break (SIGQUIT);\n"
+                 "64 bad command line; 73 an output cannot be created; 74 writing an output failed.\n"
+                 "Without --headless the intro plays in a window with sound, in real time. With no display\n"
+                 "it runs headless, and when no output file was asked for either it records itself to\n"
+                 "./intro.mp4 in the working directory (saying so on standard error).\n"
+                 "In the window: Ctrl+C or closing it ends the run (exit code 255); Ctrl+Break (Ctrl+Pause)\n"
+                 "is recorded and the end becomes \"^C\" and 255; F11 or Alt+Enter toggles fullscreen. After\n"
+                 "the end the last picture stays until the window is closed or a key is pressed.\n"
+                 "Headless runs on a terminal show the scene, the machine time and the speed on one line.",
+                 "intro");
+    Options options;
+    options.dosDirectory = std::filesystem::current_path();
+
+    std::string profileName(options.profile->name);
+    std::string timeText;
+    std::string cardPortText = "220";
+    std::string dosDirectory;
+    std::string driveC;
+    std::string frames, storyboard, trace, wav, record;
+
+    app.add_flag("--headless", options.headless,
+                 "Run without a window or sound device, as fast as the host can (not paced to the wall clock)");
+    app.add_flag("--exit-at-end", options.exitAtEnd, "Close the window at once when the intro ends");
+    app.add_option("--machine", profileName, "Speed profile of the simulated PC (default 486):" + ProfileList());
+    app.add_option("--time-of-day", timeText,
+                   "Time of day at start, HH:MM:SS.hh; seeds the random lines (default: the local clock)");
+    app.add_option("--dos-directory", dosDirectory, "Host folder that is the DOS current directory (default: .)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--drive-c", driveC, "Host folder that is drive C: (default: none, so C: paths are not found)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--card-port", cardPortText, "Base port of the sound card, or none for no card (default 220)")
+        ->check(CLI::IsMember({"210", "220", "230", "240", "250", "260", "none"}));
+    app.add_option("--card-memory", options.cardMemoryKiB, "The card's memory in KiB (default 1024)")
+        ->check(CLI::IsMember({256, 512, 768, 1024}));
+    app.add_option("--frames", frames, "Write every scanned-out frame as FOLDER/frame-000000.png, ...");
+    app.add_option("--storyboard", storyboard, "Write one PNG sheet of thumbnails of the run's key moments");
+    app.add_option("--trace", trace, "Write the port, graphics call and wait trace to FILE");
+    app.add_option("--wav", wav, "Write the card's sound as 16-bit stereo 48 kHz WAV to FILE");
+    app.add_option("--record", record,
+                   "Record picture and sound to FILE: .mp4 (H.264 and AAC) or .mkv (lossless video and FLAC)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return {std::nullopt, app.exit(help)};
+    } catch (const CLI::ParseError& error) {
+        return UsageError(error.what());
+    }
+
+    options.profile = machine::FindSpeedProfile(profileName);
+    if (!options.profile) return UsageError("--machine: unknown profile '" + profileName + "' (choose " + ProfileNames() + ")");
+    if (!timeText.empty()) {
+        options.timeOfDay = machine::ParseTimeOfDay(timeText);
+        if (!options.timeOfDay) return UsageError("--time-of-day: '" + timeText + "' is not a time HH:MM:SS.hh");
+    }
+    options.cardPort = CardPortFromText(cardPortText);
+    if (!dosDirectory.empty()) options.dosDirectory = dosDirectory;
+    if (!driveC.empty()) options.driveC = driveC;
+    if (!frames.empty()) options.framesFolder = frames;
+    if (!storyboard.empty()) options.storyboardFile = storyboard;
+    if (!trace.empty()) options.traceFile = trace;
+    if (!wav.empty()) options.wavFile = wav;
+    if (!record.empty()) options.recordFile = record;
+    return {std::move(options), 0};
+}
+
+}  // namespace host

@@ -1,0 +1,12 @@
+#include "host/native/cli/StandardOutputConsole.h"
+
+#include <cstdio>
+
+namespace host {
+
+void StandardOutputConsole::written(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace host

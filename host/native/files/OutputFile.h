@@ -1,0 +1,56 @@
+#pragma once
+// An output file written through a large buffer. After the first failed write
+// it reports to the run's OutputFailure and drops everything that follows.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "host/native/files/OutputFailure.h"
+
+namespace host {
+
+class OutputFile {
+public:
+    // Creates or truncates `path`; 0 on success, else the errno value.
+    static int create(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Appends bytes at the end.
+    void write(std::span<const std::uint8_t> bytes);
+    void write(std::string_view text) {
+        write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    // Writes bytes over what is already at `offset` (flushes first). Quietly
+    // does nothing on a file that cannot seek (a pipe) or after a failure.
+    void overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Hands the buffer to the operating system.
+    void flush();
+    // After a failure, cuts a regular file back to where the last write that
+    // went through whole left it, so a file made of whole records (trace
+    // lines, one PNG) never ends in a piece of one.
+    void cutBackToLastWholeWrite();
+    bool failed() const { return failed_; }
+    // Bytes that reached the operating system.
+    std::uint64_t bytesWritten() const { return written_; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    OutputFile(std::filesystem::path path, int fd, OutputFailure& failure);
+    void fail(int error);
+
+    std::filesystem::path path_;
+    int fd_;
+    OutputFailure& failure_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint64_t written_ = 0;
+    std::uint64_t wholeWritten_ = 0;  // the end of the last write that went through whole
+    bool failed_ = false;
+};
+
+}  // namespace host

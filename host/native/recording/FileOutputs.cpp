@@ -1,0 +1,96 @@
+#include "host/native/recording/FileOutputs.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+bool CannotCreate(const std::filesystem::path& path, int error) {
+    std::fprintf(stderr, "intro: cannot create %s: %s\n", path.c_str(), std::strerror(error));
+    return false;
+}
+
+// Creates the file for `path`, or says why not.
+bool CreateFile(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file) {
+    if (const int error = OutputFile::create(path, failure, file)) return CannotCreate(path, error);
+    return true;
+}
+
+bool CreateFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return CannotCreate(folder, error.value());
+    if (::access(folder.c_str(), W_OK) != 0) return CannotCreate(folder, errno);
+    return true;
+}
+
+}  // namespace
+
+bool FileOutputs::create(const Options& options, OutputFailure& failure) {
+    std::unique_ptr<OutputFile> file;
+    if (options.traceFile) {
+        if (!CreateFile(*options.traceFile, failure, file)) return false;
+        trace_ = std::make_unique<TraceWriter>(std::move(file));
+    }
+    if (options.wavFile) {
+        if (!CreateFile(*options.wavFile, failure, file)) return false;
+        wav_ = std::make_unique<WavWriter>(std::move(file));
+    }
+    if (options.recordFile && !record(*options.recordFile, failure)) return false;
+    if (options.storyboardFile) {
+        if (!CreateFile(*options.storyboardFile, failure, file)) return false;
+        storyboard_ = std::make_unique<Storyboard>(std::move(file));
+    }
+    if (options.framesFolder) {
+        if (!CreateFolder(*options.framesFolder)) return false;
+        frames_ = std::make_unique<PngFrameWriter>(*options.framesFolder, UsableCores(), failure);
+    }
+    return true;
+}
+
+bool FileOutputs::record(const std::filesystem::path& path, OutputFailure& failure) {
+    std::string error;
+    recorder_ = VideoRecorder::Create(path.string(), error);
+    if (!recorder_) {
+        std::fprintf(stderr, "intro: %s\n", error.c_str());
+        return false;
+    }
+    recorder_->reportFailuresTo(failure);
+    return true;
+}
+
+void FileOutputs::connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace) {
+    if (frames_) frames.add(*frames_);
+    if (storyboard_) {
+        frames.add(*storyboard_);
+        trace.add(*storyboard_);
+    }
+    if (trace_) trace.add(*trace_);
+    if (wav_) audio.add(*wav_);
+    if (recorder_) {
+        frames.add(*recorder_);
+        audio.add(*recorder_);
+    }
+}
+
+void FileOutputs::finish(machine::MachineTime end) {
+    if (wav_) wav_->finish(end);
+    // A failure of the recording has already been reported, as it happened.
+    std::string alreadyReported;
+    if (recorder_) recorder_->finish(end, alreadyReported);
+    if (storyboard_) storyboard_->finish();
+    if (frames_) frames_->finish();
+    // Closing the files reports what the last writes still failed on.
+    frames_.reset();
+    storyboard_.reset();
+    trace_.reset();
+    wav_.reset();
+    recorder_.reset();
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// The files a run writes, as the options ask: PNG frames, the storyboard, the
+// trace, the WAV and the video recording. All are created before the intro
+// starts, so a path that cannot be written shows at once; finish() completes them.
+
+#include <memory>
+
+#include "host/native/files/OutputFailure.h"
+#include "host/native/cli/Options.h"
+#include "host/native/recording/PngFrameWriter.h"
+#include "host/common/SinkFanOut.h"
+#include "host/native/recording/Storyboard.h"
+#include "host/native/recording/TraceWriter.h"
+#include "host/native/video/VideoRecorder.h"
+#include "host/native/recording/WavWriter.h"
+
+namespace host {
+
+class FileOutputs {
+public:
+    // Creates the outputs; false (its one-line message written) when one cannot be created.
+    bool create(const Options& options, OutputFailure& failure);
+    // Creates the video recording at `path`; false (its one-line message written) when it cannot be.
+    bool record(const std::filesystem::path& path, OutputFailure& failure);
+    // Puts each output on the lists of sinks it listens to.
+    void connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace);
+    // Whether port and graphics events must be formatted for the trace.
+    bool tracesCalls() const { return trace_ != nullptr; }
+    // Completes every output at the end of the run, at machine time `end`.
+    void finish(machine::MachineTime end);
+
+private:
+    std::unique_ptr<PngFrameWriter> frames_;
+    std::unique_ptr<Storyboard> storyboard_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<VideoRecorder> recorder_;
+};
+
+}  // namespace host

@@ -1,0 +1,103 @@
+#include "host/native/recording/PngFrameWriter.h"
+
+#include <sched.h>
+
+#include <cstdio>
+
+#include "host/native/files/OutputFile.h"
+#include "host/native/recording/PngEncoding.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+}  // namespace
+
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+std::string PngFrameWriter::FileName(std::uint64_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(number));
+    return name;
+}
+
+PngFrameWriter::PngFrameWriter(std::filesystem::path folder, unsigned encoders, OutputFailure& failure)
+    : folder_(std::move(folder)), failure_(failure), capacity_(2 * std::max(1u, encoders)) {
+    for (unsigned i = 0; i < std::max(1u, encoders); ++i) encoders_.emplace_back([this] { encodeUntilStopped(); });
+}
+
+PngFrameWriter::~PngFrameWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& encoder : encoders_) encoder.join();
+}
+
+void PngFrameWriter::frameScannedOut(const machine::ScannedFrame& frame) {
+    if (failure_.happened()) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < capacity_; });
+    std::vector<std::uint32_t> pixels;
+    if (!spareBuffers_.empty()) {
+        pixels = std::move(spareBuffers_.back());
+        spareBuffers_.pop_back();
+    }
+    pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    queue_.push_back({frame.number, std::move(pixels)});
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void PngFrameWriter::finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+}
+
+void PngFrameWriter::encodeUntilStopped() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+        lock.unlock();
+        changed_.notify_all();
+        write(job);
+        lock.lock();
+        --busy_;
+        spareBuffers_.push_back(std::move(job.pixels));
+        changed_.notify_all();
+    }
+}
+
+// A frame is written under a temporary name and renamed into place once all
+// of it is on disk, so a frame cut short (a full disk) never looks complete.
+void PngFrameWriter::write(const Job& job) {
+    if (failure_.happened()) return;
+    const std::filesystem::path path = folder_ / FileName(job.number);
+    std::filesystem::path partial = path;
+    partial += ".part";
+    std::unique_ptr<OutputFile> file;
+    if (const int error = OutputFile::create(partial, failure_, file)) return failure_.report(partial, error);
+    file->write(EncodePng(kWidth, kHeight, job.pixels));
+    file->flush();
+    const bool written = !file->failed();
+    file.reset();  // closes, reporting a failed close
+    std::error_code error;
+    if (written) std::filesystem::rename(partial, path, error);
+    if (error) failure_.report(path, error.value());
+    if (!written || error) std::filesystem::remove(partial, error);
+}
+
+}  // namespace host

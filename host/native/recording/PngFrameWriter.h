@@ -1,0 +1,62 @@
+#pragma once
+// Every scanned-out frame as FOLDER/frame-NNNNNN.png, numbered by the
+// display's frame number. The machine only copies the pixels into a bounded
+// queue; encoder threads compress and write, so the run waits for them only
+// when the queue is full. A frame appears under its name only once it is
+// complete (it is written as NAME.part and renamed).
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/native/files/OutputFailure.h"
+#include "machine/Sinks.h"
+
+namespace host {
+
+class PngFrameWriter final : public machine::FrameSink {
+public:
+    // Writes into `folder` (which must exist) with `encoders` threads.
+    PngFrameWriter(std::filesystem::path folder, unsigned encoders, OutputFailure& failure);
+    ~PngFrameWriter() override;
+    PngFrameWriter(const PngFrameWriter&) = delete;
+    PngFrameWriter& operator=(const PngFrameWriter&) = delete;
+
+    void frameScannedOut(const machine::ScannedFrame& frame) override;
+    // Waits until every frame handed in is on disk (or failed).
+    void finish();
+
+    // The file name of frame `number`.
+    static std::string FileName(std::uint64_t number);
+
+private:
+    struct Job {
+        std::uint64_t number;
+        std::vector<std::uint32_t> pixels;
+    };
+
+    void encodeUntilStopped();
+    void write(const Job& job);
+
+    std::filesystem::path folder_;
+    OutputFailure& failure_;
+    std::size_t capacity_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    std::vector<std::vector<std::uint32_t>> spareBuffers_;
+    unsigned busy_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> encoders_;
+};
+
+// The processor cores this process may run on, at least 1.
+unsigned UsableCores();
+
+}  // namespace host

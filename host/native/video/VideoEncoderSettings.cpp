@@ -1,0 +1,54 @@
+#include "host/native/video/VideoEncoderSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace host {
+namespace {
+
+// H.264 at a quality where the intro's thin lines and captions stay crisp;
+// "veryfast" keeps a 640x480 run several times ahead of real time on two
+// cores. Without libx264, a hardware encoder at a fixed bit rate.
+VideoEncoderSettings Mp4Settings() {
+    const long hardwareBitRate = 8'000'000;
+    return {
+        .container = "mp4",
+        .video = {{"libx264", {{"preset", "veryfast"}, {"crf", "18"}}, 120, 0},
+                  {"h264_v4l2m2m", {}, 120, hardwareBitRate},
+                  {"h264_vaapi", {}, 120, hardwareBitRate},
+                  {"h264_nvenc", {}, 120, hardwareBitRate}},
+        .pixelFormat = AV_PIX_FMT_YUV420P,
+        .audioEncoder = "aac",
+        .audioBitRate = 192'000,
+    };
+}
+
+// Lossless H.264 straight from the display's RGB words (quantiser 0, no
+// colour conversion), so decoding gives back every pixel. Unlike an
+// intra-only codec it codes the many unchanged and nearly unchanged frames in
+// almost nothing: the intro-like benchmark run is 15 MB instead of FFV1's 206
+// MB, and twice as fast. FFV1 stays as the fallback.
+VideoEncoderSettings MkvSettings() {
+    return {
+        .container = "matroska",
+        .video = {{"libx264rgb", {{"preset", "veryfast"}, {"qp", "0"}}, 120, 0},
+                  {"ffv1", {{"level", "3"}, {"slices", "4"}, {"slicecrc", "1"}}, 1, 0}},
+        .pixelFormat = AV_PIX_FMT_0RGB32,
+        .audioEncoder = "flac",
+        .audioBitRate = 0,
+    };
+}
+
+}  // namespace
+
+std::optional<VideoEncoderSettings> VideoEncoderSettingsForPath(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp4") return Mp4Settings();
+    if (extension == ".mkv") return MkvSettings();
+    return std::nullopt;
+}
+
+}  // namespace host

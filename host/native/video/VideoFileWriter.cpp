@@ -1,0 +1,206 @@
+#include "host/native/video/VideoFileWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace host {
+namespace {
+
+// The display's words are 0x00RRGGBB in native byte order.
+constexpr AVPixelFormat kDisplayFormat = AV_PIX_FMT_0RGB32;
+
+bool IsRgb(AVPixelFormat format) { return av_pix_fmt_desc_get(format)->flags & AV_PIX_FMT_FLAG_RGB; }
+
+// The first of the sample formats we fill that the encoder takes.
+AVSampleFormat ChooseSampleFormat(const AVCodec& codec) {
+    for (const AVSampleFormat* format = codec.sample_fmts; format && *format != AV_SAMPLE_FMT_NONE; ++format)
+        if (*format == AV_SAMPLE_FMT_FLTP || *format == AV_SAMPLE_FMT_S16) return *format;
+    return AV_SAMPLE_FMT_NONE;
+}
+
+void FillSound(AVFrame& frame, std::span<const machine::StereoSample> samples) {
+    if (frame.format == AV_SAMPLE_FMT_S16) {
+        std::copy(samples.begin(), samples.end(), reinterpret_cast<machine::StereoSample*>(frame.data[0]));
+        return;
+    }
+    auto* left = reinterpret_cast<float*>(frame.data[0]);
+    auto* right = reinterpret_cast<float*>(frame.data[1]);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        left[i] = samples[i].left / 32768.0f;
+        right[i] = samples[i].right / 32768.0f;
+    }
+}
+
+}  // namespace
+
+VideoFileWriter::VideoFileWriter(std::string path, const VideoFileFormat& format)
+    : path_(std::move(path)), format_(format), picture_(av_frame_alloc()), sound_(av_frame_alloc()) {}
+
+VideoFileWriter::~VideoFileWriter() {
+    if (file_ && fileOpen_) avio_closep(&file_->pb);
+    avformat_free_context(file_);
+    sws_freeContext(converter_);
+}
+
+std::unique_ptr<VideoFileWriter> VideoFileWriter::Open(const std::string& path, const VideoEncoderSettings& settings,
+                                                       const VideoFileFormat& format, std::string& error) {
+    std::unique_ptr<VideoFileWriter> writer(new VideoFileWriter(path, format));
+    if (!writer->openStreams(settings) || !writer->openFile()) {
+        error = writer->error_;
+        return nullptr;
+    }
+    return writer;
+}
+
+bool VideoFileWriter::openStreams(const VideoEncoderSettings& settings) {
+    int result = avformat_alloc_output_context2(&file_, nullptr, settings.container.c_str(), path_.c_str());
+    if (result < 0) return fail("cannot create the video file " + path_, result);
+    // Wait for packets of both streams before writing, however late the card's
+    // sound arrives, so the file is interleaved in time order.
+    file_->max_interleave_delta = 0;
+    return openVideo(settings) && openAudio(settings);
+}
+
+bool VideoFileWriter::openVideo(const VideoEncoderSettings& settings) {
+    int result = AVERROR_ENCODER_NOT_FOUND;
+    for (const VideoEncoderChoice& choice : settings.video) {
+        const AVCodec* codec = avcodec_find_encoder_by_name(choice.name.c_str());
+        if (!codec) continue;
+        result = video_.open(*file_, *codec, [&](AVCodecContext& context, AVDictionary*& options) {
+            context.width = format_.width;
+            context.height = format_.height;
+            context.pix_fmt = settings.pixelFormat;
+            context.framerate = format_.frameRate;
+            context.time_base = av_inv_q(format_.frameRate);
+            context.gop_size = choice.keyframeInterval;
+            context.bit_rate = choice.bitRate;
+            context.thread_count = 0;  // as many as the machine has cores
+            if (!IsRgb(settings.pixelFormat)) {
+                context.colorspace = AVCOL_SPC_SMPTE170M;  // what the converter below produces
+                context.color_range = AVCOL_RANGE_MPEG;
+            }
+            for (const auto& [key, value] : choice.options) av_dict_set(&options, key.c_str(), value.c_str(), 0);
+        });
+        if (result >= 0) break;
+    }
+    if (result < 0) return fail("cannot record " + path_ + ": no usable " + settings.video.front().name + " encoder", result);
+
+    picture_->format = settings.pixelFormat;
+    picture_->width = format_.width;
+    picture_->height = format_.height;
+    if ((result = av_frame_get_buffer(picture_.get(), 0)) < 0) return fail("cannot record " + path_, result);
+    const auto range = IsRgb(settings.pixelFormat) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    std::ptrdiff_t linesizes[4];
+    std::copy(picture_->linesize, picture_->linesize + 4, linesizes);
+    av_image_fill_black(picture_->data, linesizes, settings.pixelFormat, range, format_.width, format_.height);
+    converter_ = sws_getContext(format_.width, format_.height, kDisplayFormat, format_.width, format_.height,
+                                settings.pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!converter_) return fail("cannot record " + path_ + ": no picture converter", AVERROR(EINVAL));
+    return true;
+}
+
+bool VideoFileWriter::openAudio(const VideoEncoderSettings& settings) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(settings.audioEncoder.c_str());
+    if (!codec || ChooseSampleFormat(*codec) == AV_SAMPLE_FMT_NONE)
+        return fail("cannot record " + path_ + ": no usable " + settings.audioEncoder + " encoder", AVERROR_ENCODER_NOT_FOUND);
+    int result = audio_.open(*file_, *codec, [&](AVCodecContext& context, AVDictionary*&) {
+        context.sample_fmt = ChooseSampleFormat(*codec);
+        context.sample_rate = format_.sampleRate;
+        context.ch_layout = AV_CHANNEL_LAYOUT_STEREO;
+        context.bit_rate = settings.audioBitRate;
+        context.time_base = AVRational{1, format_.sampleRate};
+    });
+    if (result < 0) return fail("cannot record " + path_ + ": the " + settings.audioEncoder + " encoder", result);
+
+    const AVCodecContext& context = audio_.context();
+    sound_->format = context.sample_fmt;
+    sound_->sample_rate = context.sample_rate;
+    sound_->nb_samples = context.frame_size > 0 ? context.frame_size : 1024;
+    av_channel_layout_copy(&sound_->ch_layout, &context.ch_layout);
+    if ((result = av_frame_get_buffer(sound_.get(), 0)) < 0) return fail("cannot record " + path_, result);
+    return true;
+}
+
+bool VideoFileWriter::openFile() {
+    int result = avio_open(&file_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) return fail("cannot create the video file " + path_, result);
+    fileOpen_ = true;
+    if ((result = avformat_write_header(file_, nullptr)) < 0) return fail("cannot write the video file " + path_, result);
+    return true;
+}
+
+bool VideoFileWriter::writePicture(std::span<const std::uint32_t> pixels, std::int64_t number) {
+    if (!error_.empty()) return false;
+    int result = av_frame_make_writable(picture_.get());  // the encoder may still hold the last one
+    if (result < 0) return fail("cannot record " + path_, result);
+    const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels.data())};
+    const int sourceStride[1] = {format_.width * 4};
+    sws_scale(converter_, source, sourceStride, 0, format_.height, picture_->data, picture_->linesize);
+    return encodePicture(number);
+}
+
+bool VideoFileWriter::repeatPicture(std::int64_t number) { return error_.empty() && encodePicture(number); }
+
+bool VideoFileWriter::encodePicture(std::int64_t number) {
+    picture_->pts = number;
+    const int result = video_.encode(picture_.get());
+    return result >= 0 || fail("cannot write the video file " + path_, result);
+}
+
+bool VideoFileWriter::writeAudio(std::span<const machine::StereoSample> samples) {
+    if (!error_.empty()) return false;
+    pendingAudio_.insert(pendingAudio_.end(), samples.begin(), samples.end());
+    const std::size_t frameSize = static_cast<std::size_t>(sound_->nb_samples);
+    std::size_t used = 0;
+    for (; pendingAudio_.size() - used >= frameSize; used += frameSize)
+        if (!encodeAudioFrame(std::span(pendingAudio_).subspan(used, frameSize))) return false;
+    pendingAudio_.erase(pendingAudio_.begin(), pendingAudio_.begin() + static_cast<std::ptrdiff_t>(used));
+    return true;
+}
+
+bool VideoFileWriter::encodeAudioFrame(std::span<const machine::StereoSample> samples) {
+    int result = av_frame_make_writable(sound_.get());
+    if (result < 0) return fail("cannot record " + path_, result);
+    sound_->nb_samples = static_cast<int>(samples.size());
+    FillSound(*sound_, samples);
+    sound_->pts = audioSamplesEncoded_;
+    audioSamplesEncoded_ += sound_->nb_samples;
+    result = audio_.encode(sound_.get());
+    return result >= 0 || fail("cannot write the video file " + path_, result);
+}
+
+bool VideoFileWriter::finish() {
+    if (finished_) return error_.empty();
+    finished_ = true;
+    if (error_.empty() && !pendingAudio_.empty()) {
+        // Codecs that take no short last frame get it filled up with silence.
+        const auto capabilities = audio_.context().codec->capabilities;
+        if (!(capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)))
+            pendingAudio_.resize(static_cast<std::size_t>(sound_->nb_samples));
+        encodeAudioFrame(pendingAudio_);
+        pendingAudio_.clear();
+    }
+    int result = 0;
+    if (error_.empty() && ((result = video_.encode(nullptr)) < 0 || (result = audio_.encode(nullptr)) < 0))
+        fail("cannot write the video file " + path_, result);
+    if (error_.empty() && (result = av_write_trailer(file_)) < 0) fail("cannot write the video file " + path_, result);
+    fileOpen_ = false;
+    if ((result = avio_closep(&file_->pb)) < 0) fail("cannot write the video file " + path_, result);
+    return error_.empty();
+}
+
+bool VideoFileWriter::fail(const std::string& what, int code) {
+    if (!error_.empty()) return false;
+    error_ = what + ": " + VideoErrorText(code);
+    // FFmpeg passes the system's errors on as AVERROR(errno); its own codes are large tags.
+    errorNumber_ = code < 0 && -code < 4096 ? -code : EIO;
+    return false;
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+#pragma once
+// A video file with one picture stream and one stereo sound stream, written
+// through FFmpeg's libraries on one thread. Pictures come as 0x00RRGGBB rows
+// and carry their frame number as timestamp; sound comes as 16-bit stereo at
+// the file's sample rate and is counted in samples from the start.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/native/video/VideoEncoderSettings.h"
+#include "host/native/video/VideoFfmpeg.h"
+#include "host/native/video/VideoStreamEncoder.h"
+#include "machine/Sinks.h"
+
+struct SwsContext;
+
+namespace host {
+
+struct VideoFileFormat {
+    int width = 0;
+    int height = 0;
+    AVRational frameRate{};   // frames per second
+    int sampleRate = 0;       // sound samples per second
+};
+
+class VideoFileWriter {
+public:
+    // Creates the file and writes its header; null with `error` set when the
+    // file cannot be created or an encoder cannot be set up.
+    static std::unique_ptr<VideoFileWriter> Open(const std::string& path, const VideoEncoderSettings& settings,
+                                                 const VideoFileFormat& format, std::string& error);
+    ~VideoFileWriter();
+    VideoFileWriter(const VideoFileWriter&) = delete;
+    VideoFileWriter& operator=(const VideoFileWriter&) = delete;
+
+    // Encodes a new picture as frame `number`.
+    bool writePicture(std::span<const std::uint32_t> pixels, std::int64_t number);
+    // Encodes the last picture (black before the first) again as frame `number`.
+    bool repeatPicture(std::int64_t number);
+    // Appends sound; every whole codec frame of it is encoded at once.
+    bool writeAudio(std::span<const machine::StereoSample> samples);
+    // Encodes the sound left over, drains both encoders, writes the trailer and closes the file.
+    bool finish();
+
+    // The first failure as one line, empty while all went well.
+    const std::string& error() const { return error_; }
+    // The first failure as an errno value (EIO when the system gave none), 0 while all went well.
+    int errorNumber() const { return errorNumber_; }
+
+private:
+    VideoFileWriter(std::string path, const VideoFileFormat& format);
+    bool openStreams(const VideoEncoderSettings& settings);
+    bool openVideo(const VideoEncoderSettings& settings);
+    bool openAudio(const VideoEncoderSettings& settings);
+    bool openFile();
+    bool encodePicture(std::int64_t number);
+    bool encodeAudioFrame(std::span<const machine::StereoSample> samples);
+    bool fail(const std::string& what, int code);
+
+    std::string path_;
+    VideoFileFormat format_;
+    AVFormatContext* file_ = nullptr;
+    VideoStreamEncoder video_;
+    VideoStreamEncoder audio_;
+    SwsContext* converter_ = nullptr;
+    VideoFramePtr picture_;
+    VideoFramePtr sound_;
+    std::vector<machine::StereoSample> pendingAudio_;   // less than one codec frame
+    std::int64_t audioSamplesEncoded_ = 0;
+    bool fileOpen_ = false;
+    bool finished_ = false;
+    std::string error_;
+    int errorNumber_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,154 @@
+#include "host/native/video/VideoRecorder.h"
+
+#include <cerrno>
+
+#include "host/native/video/VideoEncoderSettings.h"
+#include "machine/VgaDisplay.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace host {
+namespace {
+
+using machine::VgaDisplay;
+
+// The number of frames the display completes in a run that ends at `end`:
+// every frame that began before it, the last one finished as the monitor goes
+// on showing it.
+std::uint64_t FramesUntil(machine::MachineTime end) {
+    constexpr std::uint64_t kPeriodNumerator = std::uint64_t{VgaDisplay::kLinesPerFrame} * 32'000'000;
+    std::uint64_t frames = end * 1007 / kPeriodNumerator;
+    while (VgaDisplay::FrameMoment(frames) < end) ++frames;
+    return frames;
+}
+
+}  // namespace
+
+std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path, std::string& error) {
+    const std::optional<VideoEncoderSettings> settings = VideoEncoderSettingsForPath(path);
+    if (!settings) {
+        error = "cannot record " + path + ": the video file name must end in .mp4 or .mkv";
+        return nullptr;
+    }
+    av_log_set_level(AV_LOG_FATAL);  // failures reach the user as our own one-line errors
+    const VideoFileFormat format{
+        .width = VgaDisplay::kWidth,
+        .height = VgaDisplay::kHeight,
+        .frameRate = AVRational{60'000, 1'001},
+        .sampleRate = kAudioRateHz,
+    };
+    std::unique_ptr<VideoFileWriter> writer = VideoFileWriter::Open(path, *settings, format, error);
+    if (!writer) return nullptr;
+    return std::unique_ptr<VideoRecorder>(new VideoRecorder(path, std::move(writer)));
+}
+
+VideoRecorder::VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer)
+    : path_(std::move(path)), writer_(std::move(writer)), worker_([this] { work(); }) {}
+
+VideoRecorder::~VideoRecorder() {
+    std::string ignored;
+    finish(latestMoment_, ignored);
+}
+
+void VideoRecorder::frameScannedOut(const machine::ScannedFrame& frame) {
+    latestMoment_ = std::max(latestMoment_, VgaDisplay::FrameMoment(frame.number + 1));
+    if (finished_ || !ok()) return;
+    PictureJob job{.number = frame.number, .pixels = {}};
+    if (!frame.sameAsPrevious) job.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    jobs_.push(std::move(job));
+}
+
+void VideoRecorder::audioMixed(machine::MachineTime firstSampleTime, double sampleRateHz,
+                               std::span<const machine::StereoSample> samples) {
+    const auto duration = static_cast<machine::MachineTime>(samples.size() * 1e9 / sampleRateHz);
+    latestMoment_ = std::max(latestMoment_, firstSampleTime + duration);
+    if (finished_ || !ok() || samples.empty()) return;
+    jobs_.push(SoundJob{.firstSampleTime = firstSampleTime,
+                        .sampleRateHz = sampleRateHz,
+                        .samples = {samples.begin(), samples.end()}});
+}
+
+bool VideoRecorder::finish(machine::MachineTime end, std::string& error) {
+    if (!finished_) {
+        finished_ = true;
+        jobs_.push(EndJob{.end = end});
+        worker_.join();
+        finishedWell_ = ok();
+    }
+    if (!finishedWell_) error = this->error();
+    return finishedWell_;
+}
+
+std::string VideoRecorder::error() const {
+    std::lock_guard lock(errorMutex_);
+    return error_;
+}
+
+void VideoRecorder::work() {
+    for (;;) {
+        Job job = jobs_.pop();
+        std::visit([this](const auto& item) { encode(item); }, job);
+        if (std::holds_alternative<EndJob>(job)) return;
+    }
+}
+
+void VideoRecorder::encode(const PictureJob& job) {
+    if (job.number < nextFrame_) return;  // a frame the file already has
+    repeatPicturesUntil(job.number);
+    if (job.pixels.empty() ? writer_->repeatPicture(static_cast<std::int64_t>(job.number))
+                           : writer_->writePicture(job.pixels, static_cast<std::int64_t>(job.number))) {
+        nextFrame_ = job.number + 1;
+    } else {
+        noteWriterFailure();
+    }
+}
+
+void VideoRecorder::encode(const SoundJob& job) {
+    try {
+        resampler_.push(job.firstSampleTime, job.sampleRateHz, job.samples, resampled_);
+    } catch (const std::exception& failure) {
+        noteFailure("cannot record the sound: " + std::string(failure.what()), EIO);
+    }
+    if (!writer_->writeAudio(resampled_)) noteWriterFailure();
+    resampled_.clear();
+}
+
+void VideoRecorder::encode(const EndJob& job) {
+    repeatPicturesUntil(FramesUntil(job.end));
+    try {
+        resampler_.finishUntil(job.end, resampled_);
+    } catch (const std::exception& failure) {
+        noteFailure("cannot record the sound: " + std::string(failure.what()), EIO);
+    }
+    // The trailer is written even after a sound failure, so the pictures stay playable.
+    if (!writer_->writeAudio(resampled_) || !writer_->finish()) noteWriterFailure();
+    resampled_.clear();
+    writer_.reset();
+}
+
+// Frames the display did not hand over (a run cut short before the frame in
+// progress was completed) show the last picture, black before the first.
+void VideoRecorder::repeatPicturesUntil(std::uint64_t frameCount) {
+    for (; nextFrame_ < frameCount; ++nextFrame_) {
+        if (!writer_->repeatPicture(static_cast<std::int64_t>(nextFrame_))) {
+            noteWriterFailure();
+            return;
+        }
+    }
+}
+
+void VideoRecorder::noteWriterFailure() { noteFailure(writer_->error(), writer_->errorNumber()); }
+
+void VideoRecorder::noteFailure(const std::string& message, int errorNumber) {
+    {
+        std::lock_guard lock(errorMutex_);
+        if (!error_.empty()) return;
+        error_ = message;
+        failed_.store(true, std::memory_order_release);  // after the text, so !ok() always finds it
+    }
+    if (OutputFailure* failure = failure_.load(std::memory_order_acquire)) failure->report(path_, errorNumber);
+}
+
+}  // namespace host

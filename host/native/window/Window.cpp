@@ -1,0 +1,222 @@
+#include "host/native/window/Window.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "host/common/WindowScale.h"
+#include "platform/BreakState.h"
+
+namespace host {
+namespace {
+
+enum class BreakKey { None, CtrlC, CtrlBreak };
+
+// The break keys as the PC's keyboard gave them: Ctrl+C, and Ctrl+Pause,
+// which is Break (some window systems send it as its own Cancel key).
+BreakKey BreakKeyOf(const SDL_Keysym& key) {
+    if (key.sym == SDLK_CANCEL) return BreakKey::CtrlBreak;
+    if (!(key.mod & KMOD_CTRL)) return BreakKey::None;
+    if (key.sym == SDLK_c) return BreakKey::CtrlC;
+    if (key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_PAUSE) return BreakKey::CtrlBreak;
+    return BreakKey::None;
+}
+
+// With INTRO_TIMING set, the wall clock (CLOCK_REALTIME) at the first frame
+// shown goes to standard error, to measure the time from start to picture.
+void LogFirstPresentWhenTiming() {
+    if (!std::getenv("INTRO_TIMING")) return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "intro: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+}
+
+bool TogglesFullscreen(const SDL_Keysym& key) {
+    const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+    return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
+}
+
+// SDL's video drivers for the display servers the environment names, in the order to try them.
+std::string DisplayServersNamed() {
+    std::string drivers;
+    if (std::getenv("WAYLAND_DISPLAY")) drivers = "wayland";
+    if (std::getenv("DISPLAY")) drivers += drivers.empty() ? "x11" : ",x11";
+    return drivers;
+}
+
+// The area the window may take: the usable part of the display it opens on.
+SDL_Rect UsableArea() {
+    SDL_Rect area{0, 0, kPictureWidth, kPictureHeight};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0) SDL_GetDisplayBounds(0, &area);
+    return area;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(std::string& whyNot) {
+    // Without a display server SDL would fall back to drawing into memory,
+    // which nobody sees: unless SDL_VIDEODRIVER says otherwise, only the
+    // display servers the environment names are tried.
+    if (!std::getenv("SDL_VIDEODRIVER")) {
+        const std::string servers = DisplayServersNamed();
+        if (servers.empty()) {
+            whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, servers.c_str());
+    }
+    // The terminal's break keys are the host's to catch, not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's own software renderer scales the 640x480 picture into the
+    // window's shared-memory framebuffer in about a millisecond a frame. An
+    // OpenGL context takes tens of milliseconds to create and, on a machine
+    // without a GPU, runs a software rasteriser for every frame besides.
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
+    if (!video->started()) {
+        whyNot = "no display (" + video->whyNot() + ")";
+        return nullptr;
+    }
+    const SDL_Rect area = UsableArea();
+    const int factor = WholeScaleFactor(area.w, area.h);
+    SDL_Window* window = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kPictureWidth * factor, kPictureHeight * factor, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Texture* picture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                        kPictureWidth, kPictureHeight)
+                                    : nullptr;
+    if (!picture) {
+        whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    std::unique_ptr<Window> opened(new Window(std::move(video), window, renderer, picture));
+    opened->show();
+    return opened;
+}
+
+Window::Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture)
+    : video_(std::move(video)), window_(window), renderer_(renderer), picture_(picture) {
+    // Until the first frame the screen is black, as the monitor's is.
+    const std::vector<std::uint32_t> black(static_cast<std::size_t>(kPictureWidth) * kPictureHeight, 0);
+    SDL_UpdateTexture(picture_, nullptr, black.data(), kPictureWidth * sizeof(std::uint32_t));
+}
+
+Window::~Window() {
+    SDL_DestroyTexture(picture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+void Window::frameScannedOut(const machine::ScannedFrame& frame) { waiting_.push(frame); }
+
+void Window::presentDue(machine::MachineTime shownUpTo) {
+    const std::vector<std::uint32_t>* pixels = waiting_.takeDue(shownUpTo);
+    if (!pixels) return;
+    SDL_UpdateTexture(picture_, nullptr, pixels->data(), kPictureWidth * sizeof(std::uint32_t));
+    show();
+    if (!presentedAny_) {
+        presentedAny_ = true;
+        LogFirstPresentWhenTiming();
+    }
+}
+
+void Window::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const EventOutcome outcome = handle(event);
+        if (outcome == EventOutcome::CloseRequested) {
+            closed_ = true;
+            platform::Keyboard().pressCtrlC();
+        }
+        if (outcome != EventOutcome::KeyPressed) continue;
+        switch (BreakKeyOf(event.key.keysym)) {
+            case BreakKey::CtrlC: platform::Keyboard().pressCtrlC(); break;
+            case BreakKey::CtrlBreak: platform::Keyboard().pressCtrlBreak(); break;
+            case BreakKey::None: break;
+        }
+    }
+}
+
+void Window::waitForCloseOrKey() {
+    if (closed_) return;  // the window was closed during the run
+    // The frame the end of the run completed may still be waiting.
+    presentDue(~machine::MachineTime{0});
+    // A Ctrl-C from the terminal ends the wait too; it has no event of its
+    // own, so it is looked for a few times a second.
+    constexpr int kBreakLookMs = 100;
+    SDL_Event event;
+    while (!platform::Keyboard().ctrlCPressed()) {
+        if (SDL_WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;
+    }
+}
+
+Window::EventOutcome Window::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: return EventOutcome::CloseRequested;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: return EventOutcome::CloseRequested;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: show(); break;
+                default: break;
+            }
+            return EventOutcome::Nothing;
+        case SDL_KEYDOWN:
+            if (event.key.repeat) return EventOutcome::Nothing;
+            if (TogglesFullscreen(event.key.keysym)) {
+                toggleFullscreen();
+                return EventOutcome::Nothing;
+            }
+            return EventOutcome::KeyPressed;
+        default: return EventOutcome::Nothing;
+    }
+}
+
+void Window::toggleFullscreen() {
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    show();
+}
+
+void Window::render() {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const PictureRect rect = CentredPicture(width, height);
+    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, &target);
+}
+
+void Window::show() {
+    render();
+    SDL_RenderPresent(renderer_);
+}
+
+WindowCapture Window::capture() {
+    render();
+    WindowCapture captured;
+    SDL_GetRendererOutputSize(renderer_, &captured.width, &captured.height);
+    captured.pixels.resize(static_cast<std::size_t>(captured.width) * captured.height);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, captured.pixels.data(),
+                         captured.width * static_cast<int>(sizeof(std::uint32_t)));
+    for (std::uint32_t& pixel : captured.pixels) pixel &= 0x00FFFFFF;
+    SDL_RenderPresent(renderer_);
+    return captured;
+}
+
+std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+}  // namespace host

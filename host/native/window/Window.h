@@ -1,0 +1,78 @@
+#pragma once
+// The window a person watches the intro in: the frames the display scans out,
+// scaled by the largest whole factor that fits, centred on black, shown when
+// their moment comes on the wall clock. It is also where the break keys come
+// from: Ctrl+C (and closing the window) ends the run, Ctrl+Break is recorded;
+// no other key reaches the program. F11 and Alt+Enter toggle fullscreen.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/native/window/SdlSubsystem.h"
+#include "host/native/window/WindowFrameQueue.h"
+#include "machine/MachineTime.h"
+#include "machine/Sinks.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace host {
+
+// What the window shows, pixel for pixel, 0x00RRGGBB, rows top to bottom.
+struct WindowCapture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class Window final : public machine::FrameSink {
+public:
+    // Opens the window titled "intro" at the whole-factor size that fits the
+    // usable display area; null and the reason when there is no display.
+    static std::unique_ptr<Window> Open(std::string& whyNot);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Keeps the frame until its moment to be shown comes.
+    void frameScannedOut(const machine::ScannedFrame& frame) override;
+    // Shows the newest kept frame whose first line lies at or before `shownUpTo`.
+    void presentDue(machine::MachineTime shownUpTo);
+    // Handles what the window system sent: break keys, closing, fullscreen, redraws.
+    void pumpEvents();
+    // After the end of the run: keeps the last picture until the window is
+    // closed, a key is pressed or Ctrl-C reaches the break state; returns at
+    // once when it was closed during the run.
+    void waitForCloseOrKey();
+
+    // Reads back what the window shows now (for checks of the picture).
+    WindowCapture capture();
+    // The window system's number for the window, which its events carry.
+    std::uint32_t id() const;
+    bool fullscreen() const;
+    // The window's size in screen coordinates.
+    void size(int& width, int& height) const;
+
+private:
+    enum class EventOutcome { Nothing, KeyPressed, CloseRequested };
+
+    Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture);
+    EventOutcome handle(const SDL_Event& event);
+    void toggleFullscreen();
+    void render();
+    void show();
+
+    std::unique_ptr<SdlSubsystem> video_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* picture_;
+    WindowFrameQueue waiting_;
+    bool closed_ = false;  // closing was asked for during the run
+    bool presentedAny_ = false;
+};
+
+}  // namespace host
