@@ -18,11 +18,15 @@ struct BadCommandLine {
 
 TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
     const BadCommandLine cases[] = {
-        {{"--machine", "pentium"}, host::kExitUsage, "unknown profile 'pentium'"},
+        {{"--machine", "pentium"}, host::kExitUsage, "--machine: 'pentium' is not one of 486, 286, host"},
+        {{"--machine", ""}, host::kExitUsage, "--machine: an empty value"},
+        {{"--time-of-day", ""}, host::kExitUsage, "--time-of-day: an empty value"},
         {{"--time-of-day", "25:00:00.00"}, host::kExitUsage, "--time-of-day"},
         {{"--time-of-day", "noon"}, host::kExitUsage, "--time-of-day"},
         {{"--card-port", "300"}, host::kExitUsage, "--card-port"},
         {{"--card-memory", "2048"}, host::kExitUsage, "--card-memory"},
+        {{"--card-memory", "1e3"}, host::kExitUsage, "--card-memory: '1e3' is not one of 256, 512, 768, 1024"},
+        {{"--card-memory", ""}, host::kExitUsage, "--card-memory: an empty value"},
         {{"--dos-directory", "/no/such/folder"}, host::kExitUsage, "--dos-directory"},
         {{"--no-such-option"}, host::kExitUsage, "--no-such-option"},
         {{"--trace", "/no/such/folder/trace.txt"}, host::kExitCannotCreate, "/no/such/folder/trace.txt"},

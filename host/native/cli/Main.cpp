@@ -41,15 +41,11 @@ machine::TimeOfDay LocalTimeOfDay() {
             static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(std::clamp<long>(hundredths, 0, 99))};
 }
 
-machine::MachineConfig MachineConfigFrom(const Options& options) {
-    machine::MachineConfig config;
-    config.profile = options.profile;
-    config.startTime = options.timeOfDay ? *options.timeOfDay : LocalTimeOfDay();
-    // The only variable of the host's environment the PC sees is the card's.
-    if (const char* card = std::getenv("ULTRASND")) config.environment.emplace_back("ULTRASND", card);
-    config.cardPort = options.cardPort;
-    config.cardMemoryKiB = options.cardMemoryKiB;
-    return config;
+// The only variable of the host's environment the PC sees is the card's.
+std::vector<std::pair<std::string, std::string>> DosEnvironment() {
+    std::vector<std::pair<std::string, std::string>> environment;
+    if (const char* card = std::getenv("ULTRASND")) environment.emplace_back("ULTRASND", card);
+    return environment;
 }
 
 template <typename FanOut>
@@ -126,7 +122,7 @@ int Main(int argc, char** argv) {
                                           .console = programText,
                                           .clockListener = clockListener};
     HostDrive drive(options.dosDirectory, options.driveC);
-    machine::Machine machine(MachineConfigFrom(options), drive, outputs);
+    machine::Machine machine(MachineConfigFor(options.machine, LocalTimeOfDay(), DosEnvironment()), drive, outputs);
 
     platform::Keyboard().clear();
     int exitCode;

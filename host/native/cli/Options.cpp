@@ -10,25 +10,6 @@ namespace host {
 
 namespace {
 
-std::string ProfileList() {
-    std::string list;
-    for (const machine::SpeedProfile& profile : machine::SpeedProfiles())
-        list += "\n  " + std::string(profile.name) + ": " + std::string(profile.description);
-    return list;
-}
-
-std::string ProfileNames() {
-    std::string names;
-    for (const machine::SpeedProfile& profile : machine::SpeedProfiles())
-        names += (names.empty() ? "" : ", ") + std::string(profile.name);
-    return names;
-}
-
-std::optional<std::uint16_t> CardPortFromText(const std::string& text) {
-    if (text == "none") return std::nullopt;
-    return static_cast<std::uint16_t>(std::stoi(text, nullptr, 16));
-}
-
 ParsedCommandLine UsageError(const std::string& message) {
     std::fprintf(stderr, "intro: %s\n", message.c_str());
     return {std::nullopt, kExitUsage};
@@ -52,9 +33,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     Options options;
     options.dosDirectory = std::filesystem::current_path();
 
-    std::string profileName(options.profile->name);
-    std::string timeText;
-    std::string cardPortText = "220";
+    std::vector<std::pair<std::string_view, std::string>> machineValues;
+    for (const MachineOptionSpec& spec : MachineOptionSpecs()) machineValues.emplace_back(spec.name, "");
     std::string dosDirectory;
     std::string driveC;
     std::string frames, storyboard, trace, wav, record;
@@ -62,17 +42,15 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     app.add_flag("--headless", options.headless,
                  "Run without a window or sound device, as fast as the host can (not paced to the wall clock)");
     app.add_flag("--exit-at-end", options.exitAtEnd, "Close the window at once when the intro ends");
-    app.add_option("--machine", profileName, "Speed profile of the simulated PC (default 486):" + ProfileList());
-    app.add_option("--time-of-day", timeText,
-                   "Time of day at start, HH:MM:SS.hh; seeds the random lines (default: the local clock)");
+    for (std::size_t i = 0; i < machineValues.size(); ++i) {
+        const MachineOptionSpec& spec = MachineOptionSpecs()[i];
+        app.add_option("--" + std::string(spec.name), machineValues[i].second, spec.help)
+            ->option_text(std::string(spec.valueName));
+    }
     app.add_option("--dos-directory", dosDirectory, "Host folder that is the DOS current directory (default: .)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--drive-c", driveC, "Host folder that is drive C: (default: none, so C: paths are not found)")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--card-port", cardPortText, "Base port of the sound card, or none for no card (default 220)")
-        ->check(CLI::IsMember({"210", "220", "230", "240", "250", "260", "none"}));
-    app.add_option("--card-memory", options.cardMemoryKiB, "The card's memory in KiB (default 1024)")
-        ->check(CLI::IsMember({256, 512, 768, 1024}));
     app.add_option("--frames", frames, "Write every scanned-out frame as FOLDER/frame-000000.png, ...");
     app.add_option("--storyboard", storyboard, "Write one PNG sheet of thumbnails of the run's key moments");
     app.add_option("--trace", trace, "Write the port, graphics call and wait trace to FILE");
@@ -88,13 +66,11 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         return UsageError(error.what());
     }
 
-    options.profile = machine::FindSpeedProfile(profileName);
-    if (!options.profile) return UsageError("--machine: unknown profile '" + profileName + "' (choose " + ProfileNames() + ")");
-    if (!timeText.empty()) {
-        options.timeOfDay = machine::ParseTimeOfDay(timeText);
-        if (!options.timeOfDay) return UsageError("--time-of-day: '" + timeText + "' is not a time HH:MM:SS.hh");
+    for (const auto& [name, value] : machineValues) {
+        if (app.count("--" + std::string(name)) == 0) continue;
+        if (const auto error = SetMachineOption(options.machine, name, value))
+            return UsageError("--" + std::string(name) + ": " + *error);
     }
-    options.cardPort = CardPortFromText(cardPortText);
     if (!dosDirectory.empty()) options.dosDirectory = dosDirectory;
     if (!driveC.empty()) options.driveC = driveC;
     if (!frames.empty()) options.framesFolder = frames;

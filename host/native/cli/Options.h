@@ -7,20 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "machine/SpeedProfile.h"
-#include "machine/TimeOfDay.h"
+#include "host/common/MachineOptions.h"
 
 namespace host {
 
 struct Options {
     bool headless = false;
     bool exitAtEnd = false;  // close the window as soon as the intro ends
-    const machine::SpeedProfile* profile = &machine::DefaultSpeedProfile();
-    std::optional<machine::TimeOfDay> timeOfDay;  // none: the host's local clock
+    MachineOptions machine;
     std::filesystem::path dosDirectory;           // the DOS current directory
     std::optional<std::filesystem::path> driveC;  // the folder that is drive C:
-    std::optional<std::uint16_t> cardPort = 0x220;
-    std::uint32_t cardMemoryKiB = 1024;
 
     std::optional<std::filesystem::path> framesFolder;
     std::optional<std::filesystem::path> storyboardFile;

@@ -1,0 +1,99 @@
+#include "host/common/MachineOptions.h"
+
+#include <array>
+
+namespace host {
+namespace {
+
+constexpr std::array<std::string_view, 7> kCardPorts{"210", "220", "230", "240", "250", "260", "none"};
+constexpr std::array<std::string_view, 4> kCardMemories{"256", "512", "768", "1024"};
+
+template <std::size_t N>
+std::string Choices(const std::array<std::string_view, N>& values) {
+    std::string list;
+    for (std::string_view value : values) list += (list.empty() ? "" : ", ") + std::string(value);
+    return list;
+}
+
+std::string ProfileNames() {
+    std::string names;
+    for (const machine::SpeedProfile& profile : machine::SpeedProfiles())
+        names += (names.empty() ? "" : ", ") + std::string(profile.name);
+    return names;
+}
+
+std::string ProfileList() {
+    std::string list;
+    for (const machine::SpeedProfile& profile : machine::SpeedProfiles())
+        list += "\n  " + std::string(profile.name) + ": " + std::string(profile.description);
+    return list;
+}
+
+template <std::size_t N>
+bool IsOneOf(std::string_view value, const std::array<std::string_view, N>& values) {
+    for (std::string_view v : values)
+        if (v == value) return true;
+    return false;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '\'').append(text).append(1, '\'');
+    return quoted;
+}
+
+std::string NotOneOf(std::string_view value, const std::string& choices) {
+    return Quoted(value) + " is not one of " + choices;
+}
+
+const std::vector<MachineOptionSpec>& Specs() {
+    static const std::vector<MachineOptionSpec> specs{
+        {"machine", "PROFILE", "Speed profile of the simulated PC (default 486):" + ProfileList()},
+        {"time-of-day", "HH:MM:SS.hh", "Time of day at start; seeds the random lines (default: the local clock)"},
+        {"card-port", "PORT",
+         "Base port of the sound card, or none for no card (default 220; one of " + Choices(kCardPorts) + ")"},
+        {"card-memory", "KIB", "The card's memory in KiB (default 1024; one of " + Choices(kCardMemories) + ")"},
+    };
+    return specs;
+}
+
+}  // namespace
+
+std::span<const MachineOptionSpec> MachineOptionSpecs() { return Specs(); }
+
+std::optional<std::string> SetMachineOption(MachineOptions& options, std::string_view name, std::string_view value) {
+    if (value.empty()) return std::string("an empty value is not allowed");
+    if (name == "machine") {
+        const machine::SpeedProfile* profile = machine::FindSpeedProfile(value);
+        if (!profile) return NotOneOf(value, ProfileNames());
+        options.profile = profile;
+    } else if (name == "time-of-day") {
+        const std::optional<machine::TimeOfDay> time = machine::ParseTimeOfDay(value);
+        if (!time) return Quoted(value) + " is not a time HH:MM:SS.hh";
+        options.timeOfDay = time;
+    } else if (name == "card-port") {
+        if (!IsOneOf(value, kCardPorts)) return NotOneOf(value, Choices(kCardPorts));
+        options.cardPort = std::nullopt;
+        if (value != "none") options.cardPort = static_cast<std::uint16_t>(std::stoi(std::string(value), nullptr, 16));
+    } else if (name == "card-memory") {
+        if (!IsOneOf(value, kCardMemories)) return NotOneOf(value, Choices(kCardMemories));
+        options.cardMemoryKiB = static_cast<std::uint32_t>(std::stoul(std::string(value)));
+    } else {
+        return Quoted(name) + " is not an option of the machine";
+    }
+    return std::nullopt;
+}
+
+machine::MachineConfig MachineConfigFor(const MachineOptions& options, machine::TimeOfDay localTime,
+                                        std::vector<std::pair<std::string, std::string>> environment) {
+    machine::MachineConfig config;
+    config.profile = options.profile;
+    config.startTime = options.timeOfDay ? *options.timeOfDay : localTime;
+    config.environment = std::move(environment);
+    config.cardPort = options.cardPort;
+    config.cardMemoryKiB = options.cardMemoryKiB;
+    return config;
+}
+
+}  // namespace host
