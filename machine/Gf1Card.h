@@ -11,8 +11,11 @@
 //
 // Where the chip's behaviour is not on record, the card does this (assumed):
 // - Loops: a voice leaves its loop when its whole-sample address passes the
-//   loop end, so the sample at the end address plays; wrapping carries the
-//   overshoot into the loop, turning reflects it about the end sample. The
+//   loop end, so the sample at the end address plays, and wrapping carries
+//   the overshoot into the loop. A bidirectional loop turns when the address
+//   passes the loop end or the loop start itself and reflects the overshoot
+//   about that address (again, if a step is longer than the loop), so it
+//   runs up and down through the same positions at any step. The
 //   bidirectional bit acts only together with the loop bit. With the loop end
 //   before the loop start the voice returns to the start on every tick. A
 //   voice started outside its loop wraps (or stops) on its first tick.

@@ -91,18 +91,24 @@ void Gf1Voice::mix(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* m
 
 // Forwards the voice leaves its loop when its whole-sample address passes the
 // loop end (so the end sample plays), backwards when it drops below the start.
+// A bidirectional loop turns as soon as the address passes the end itself, so
+// it goes up and down through the same positions between start and end.
 std::uint32_t Gf1Voice::ticksToBoundary() const {
     const std::int64_t step = this->step();
     if (step == 0) return kNoBoundary;
     std::int64_t ticks;
     if (control & kBackward) {
         ticks = position < loopStart ? 1 : (position - loopStart) / step + 1;
+    } else if (turnsAtEnds()) {
+        ticks = position > loopEnd ? 1 : (loopEnd - position) / step + 1;
     } else {
         const std::int64_t limit = static_cast<std::int64_t>(loopEnd) + kOneSample;
         ticks = position >= limit ? 1 : (limit - position + step - 1) / step;
     }
     return static_cast<std::uint32_t>(std::min<std::int64_t>(ticks, kNoBoundary - 1));
 }
+
+bool Gf1Voice::turnsAtEnds() const { return (control & kLoop) && (control & kBidirectional) && loopEnd >= loopStart; }
 
 void Gf1Voice::passBoundary() {
     const bool backward = control & kBackward;
@@ -119,14 +125,31 @@ void Gf1Voice::passBoundary() {
         return;
     }
     if (control & kBidirectional) {
-        // Turn, reflecting the overshoot about the end sample.
-        position = backward ? std::min(loopEnd, 2 * loopStart - position) : std::max(loopStart, 2 * loopEnd - position);
-        control ^= kBackward;
+        turn();
         return;
     }
     // Wrap, carrying the overshoot into the loop.
     const Gf1Address length = limit - loopStart;
     position = backward ? limit - 1 - (loopStart - position - 1) % length : loopStart + (position - limit) % length;
+}
+
+// Reflects the overshoot past an end back into the loop, as often as it takes
+// when a step is longer than the loop. Over one round trip the phase runs from
+// 0 to `span` forwards from the start, then on to 2 * `span` backwards from
+// the end.
+void Gf1Voice::turn() {
+    const std::int64_t start = loopStart;
+    const std::int64_t span = static_cast<std::int64_t>(loopEnd) - start;
+    if (span == 0) {
+        position = loopStart;
+        control ^= kBackward;
+        return;
+    }
+    const std::int64_t unfolded = control & kBackward ? start - position : span + (position - loopEnd);
+    const std::int64_t phase = unfolded % (2 * span);
+    const bool forwards = phase <= span;
+    position = static_cast<Gf1Address>(forwards ? start + phase : start + 2 * span - phase);
+    control = static_cast<std::uint8_t>(forwards ? control & ~kBackward : control | kBackward);
 }
 
 void Gf1Voice::stepRamp() {

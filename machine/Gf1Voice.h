@@ -59,7 +59,9 @@ private:
     std::int32_t step() const { return frequency >> 1; }
     std::uint32_t rampPeriod() const { return 1u << (3 * (rampRate >> 6)); }
     std::uint32_t ticksToBoundary() const;
+    bool turnsAtEnds() const;
     void passBoundary();
+    void turn();
     void stepRamp();
     void mix(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* memory);
 };

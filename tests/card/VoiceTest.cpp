@@ -85,6 +85,39 @@ TEST(CardVoice, LoopsForwardsBackwardsBidirectionalAndOnce) {
     }
 }
 
+// The positions are read from the level: with FillWithAddresses a position
+// of p samples plays p * 256.
+TEST(CardVoice, BidirectionalLoopTurnsAtItsEndsForFractionalSteps) {
+    constexpr std::uint8_t kTurning = 0x08 | 0x10, kBackward = 0x40;
+    struct Row {
+        const char* name;
+        std::uint8_t mode;
+        double current;
+        std::uint32_t start, end;
+        std::uint16_t frequency;  // 256: a quarter sample a tick, 1536: one and a half
+        std::vector<double> positions;
+    };
+    const Row rows[] = {
+        {"quarter steps turn at the top", kTurning, 4.5, 2, 5, 256, {4.5, 4.75, 5.0, 4.75, 4.5, 4.25}},
+        {"quarter steps turn at the bottom", kTurning | kBackward, 2.5, 2, 5, 256, {2.5, 2.25, 2.0, 2.25, 2.5, 2.75}},
+        {"steps of 1.5 from below the top", kTurning, 2.5, 2, 5, 1536, {2.5, 4.0, 4.5, 3.0, 2.5, 4.0, 4.5}},
+        {"steps of 1.5 from above the bottom", kTurning | kBackward, 4.5, 2, 5, 1536, {4.5, 3.0, 2.5, 4.0, 4.5, 3.0}},
+        {"a step longer than the loop reflects twice", kTurning, 2.0, 2, 3, 1536, {2.0, 2.5, 3.0, 2.5, 2.0, 2.5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CardRig rig;
+        FillWithAddresses(rig);
+        const auto whole = static_cast<std::uint32_t>(row.current);
+        rig.play({.current = whole, .loopStart = row.start, .loopEnd = row.end, .frequency = row.frequency,
+                  .mode = row.mode, .currentFraction = static_cast<std::uint16_t>((row.current - whole) * 512)});
+        rig.run();
+        std::vector<int> expected;
+        for (double position : row.positions) expected.push_back(static_cast<int>(position * 256));
+        EXPECT_EQ(LeftChannel(rig.firstSamples(expected.size())), expected);
+    }
+}
+
 TEST(CardVoice, InterpolatesLinearlyByTheFraction) {
     struct Row {
         std::int8_t here, next;
