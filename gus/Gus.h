@@ -3,7 +3,8 @@
 // the card, its on-board memory, and its voices and volume ramps. It reaches
 // the card only through the platform's port primitives and reports nothing;
 // a missing card shows only as GusFound false and GusBase 0, and then every
-// card operation leaves the card's ports alone (reads give all ones).
+// card operation leaves the card's ports alone (reads give all ones) but
+// takes as long as with a card.
 
 #include <array>
 #include <cstddef>
@@ -14,6 +15,7 @@ namespace gus {
 
 // A byte address in the card's memory, 0 to 0xFFFFF.
 using CardAddress = std::uint32_t;
+inline constexpr CardAddress kLastCardAddress = 0xFFFFF;
 
 // The value of ULTRASND as detection keeps it: at most 20 characters, held in
 // place like the runtime's short strings.

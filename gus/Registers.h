@@ -12,7 +12,8 @@ namespace gus {
 
 // Port accesses relative to GusBase. With GusBase 0 (no card) they leave the
 // port alone, since base + offset would be other hardware of the PC: writes
-// are dropped and reads give all ones, as from an empty bus.
+// are dropped and reads give all ones, as from an empty bus. Each still takes
+// the time of its access, so the program keeps its pace without a card.
 void CardOut8(CardPort port, std::uint8_t value);
 void CardOut16(CardPort port, std::uint16_t value);
 std::uint8_t CardIn8(CardPort port);

@@ -42,10 +42,11 @@ void CheckIo(std::uint16_t error, platform::CodeAddress where) {
 
 // The last card address the sample may use: the card's memory less one
 // byte, as it starts at address 1. Storing stops there, so a sample larger
-// than the card never wraps over address 0. No card: nothing is stored.
+// than the card never wraps over address 0. With no card the driver stores
+// nothing, and the copy runs as on the largest card, taking its time.
 gus::CardAddress LastSampleAddress() {
     const gus::CardAddress memoryBytes = gus::CardAddress{gus::GusMemoryKB} * 1024;
-    return memoryBytes == 0 ? 0 : memoryBytes - 1;
+    return memoryBytes == 0 ? gus::kLastCardAddress : memoryBytes - 1;
 }
 
 void StartVoiceAt(std::uint8_t voice, gus::CardAddress loopEnd) {

@@ -43,4 +43,6 @@ std::uint16_t PortIn16(std::uint16_t port) {
     return value;
 }
 
+void PortSkip() { Spend(BoundMachine().profile().portAccess); }
+
 }  // namespace platform

@@ -190,26 +190,31 @@ TEST(Music, WithoutACardReadsTheWholeFileAndWaitsButLeavesOtherHardwareAlone) {
     EXPECT_EQ(waits, (Lines{"wait 20", "wait 1040", "exit 0"}));
 }
 
-machine::MachineTime FirstSceneCall(const IntroRun& run) {
+machine::MachineTime FirstCaption(const IntroRun& run) {
     for (const Event& e : run.events)
-        if (e.text.rfind("gfx SetRGBPalette", 0) == 0) return e.time;
+        if (e.text.rfind("gfx OutTextXY", 0) == 0) return e.time;
     return 0;
 }
 
+// On profiles where port accesses take time: the driver's skipped accesses
+// must take it too.
 TEST(Music, TheScenesStartAtTheSameMomentWithOrWithoutACard) {
     machine::RamDisk drive;
     drive.put("EGAVGA.BGI", BuiltDriverFile());
     drive.put("Lame.Snd", BuiltSampleFile());
-    RunOptions withCard;
-    RunOptions withoutCard;
-    withoutCard.cardMemoryKiB = std::nullopt;
-    const IntroRun played = RunWholeIntro(withCard, drive);
-    const IntroRun silent = RunWholeIntro(withoutCard, drive);
-    ASSERT_EQ(played.exitCode, 0);
-    ASSERT_EQ(silent.exitCode, 0);
-    EXPECT_GT(FirstSceneCall(played), 1060 * machine::kMillisecond);
-    EXPECT_EQ(FirstSceneCall(played), FirstSceneCall(silent));
-    EXPECT_EQ(played.endTime, silent.endTime);
+    for (std::string_view profile : {"486", "286"}) {
+        SCOPED_TRACE(profile);
+        RunOptions withCard{.profile = profile};
+        RunOptions withoutCard{.profile = profile, .cardMemoryKiB = std::nullopt};
+        const IntroRun played = RunWholeIntro(withCard, drive);
+        const IntroRun silent = RunWholeIntro(withoutCard, drive);
+        ASSERT_EQ(played.exitCode, 0);
+        ASSERT_EQ(silent.exitCode, 0);
+        EXPECT_GT(FirstCaption(played), 1060 * machine::kMillisecond);
+        EXPECT_EQ(FirstCaption(played), FirstCaption(silent));
+        EXPECT_EQ(played.endTime, silent.endTime);
+        EXPECT_FALSE(TouchesCardPortsAtBaseZero(silent.ports));
+    }
 }
 
 TEST(Music, AFileErrorEndsTheRunWithTheRuntimeErrorReport) {
