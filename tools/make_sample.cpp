@@ -4,8 +4,11 @@
 // The loop is 3.2 seconds: an arpeggio over A minor, F, C and G, a soft pad
 // under it, a plucked bass on the beats and a light tick on the off-beats.
 // Every note is rendered into a circular buffer, so a tail that runs past the
-// end continues at the start and the loop point is seamless. Fully
-// deterministic: the tick's noise comes from a fixed-seed generator.
+// end continues at the start. The card plays the last sample interpolated
+// toward the next address, which the intro never writes (it holds 0, the
+// midpoint), and then wraps to the first: so the loop begins on the midpoint,
+// and the step toward it is the music's own. Fully deterministic: the tick's
+// noise comes from a fixed-seed generator.
 //
 // Usage: make_sample <output file>. Exit code 0, 2 on wrong usage, 1 when the
 // file cannot be written.
@@ -142,6 +145,26 @@ void AddTicks(LoopBuffer& loop) {
     }
 }
 
+// The loop turned to begin where the mix comes closest to the midpoint, within
+// 20 ms of the downbeat; a short smooth bump takes away what is left, so the
+// first sample is exactly the midpoint and nothing else is heard to change.
+std::vector<double> BeginOnMidpoint(const std::vector<double>& loop) {
+    const int size = static_cast<int>(loop.size());
+    const int reach = static_cast<int>(0.02 * kRateHz);
+    int begin = 0;
+    for (int offset = -reach; offset <= reach; ++offset) {
+        const int index = (offset + size) % size;
+        if (std::abs(loop[index]) < std::abs(loop[begin])) begin = index;
+    }
+    std::vector<double> turned(loop.size());
+    for (int k = 0; k < size; ++k) turned[k] = loop[(begin + k) % size];
+    const double rest = turned[0];
+    const int halfWidth = static_cast<int>(0.003 * kRateHz);
+    for (int t = -halfWidth; t <= halfWidth; ++t)
+        turned[(t + size) % size] -= rest * 0.5 * (1 + std::cos(kPi * t / halfWidth));
+    return turned;
+}
+
 std::vector<std::uint8_t> ToUnsigned8Bit(const std::vector<double>& samples) {
     double peak = 0;
     for (double s : samples) peak = std::max(peak, std::abs(s));
@@ -166,7 +189,7 @@ int main(int argc, char** argv) {
     AddBass(loop);
     AddArpeggio(loop);
     AddTicks(loop);
-    const std::vector<std::uint8_t> bytes = ToUnsigned8Bit(loop.samples());
+    const std::vector<std::uint8_t> bytes = ToUnsigned8Bit(BeginOnMidpoint(loop.samples()));
 
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
