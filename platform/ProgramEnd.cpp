@@ -49,9 +49,10 @@ int RunProgram(machine::Machine& m, void (*entry)()) {
         end = ended;
     }
 
-    const bool endedByCtrlC = end.exitCode == kExitCtrlC && !end.runtimeError && Keyboard().ctrlCPressed();
-    if (!endedByCtrlC && Keyboard().ctrlBreakPressed()) {
-        // Closing the console turns a recorded Ctrl-Break into its own end.
+    // Closing the console comes first on every path, Ctrl-C's included: a
+    // recorded Ctrl-Break turns the end into its own, so a file error's
+    // report is never reached.
+    if (Keyboard().ctrlBreakPressed()) {
         ConsoleWrite("^C\n");
         end = ProgramEnded{kExitCtrlC, false, {}};
     }

@@ -3,7 +3,9 @@
 // (normal, file error, the graphics library's error stop, Ctrl-C) passes
 // through EndProgram, which unwinds to RunProgram; RunProgram writes what the
 // end writes and hands the exit code back to the host, which then finishes
-// its outputs. The program's own code never sees this mechanism.
+// its outputs. The program's own code never sees this mechanism. A Ctrl-Break
+// recorded during the run makes every end, a Ctrl-C or a file error too,
+// write "^C" and exit with 255; a file error's report is then not written.
 
 #include <cstdint>
 

@@ -102,16 +102,18 @@ TEST(WholeRun, WithoutSampleFileTheRuntimeErrorReportEndsTheRun) {
 }
 
 // Runs with the trace going into a pipe nobody reads yet, so the run is
-// certainly still going when `signal` arrives (the sample is long enough for
-// its upload alone to overfill the trace's buffer); then lets it go on.
-host_test::ProcessResult RunAndSignal(int signal, const std::filesystem::path& fifo) {
+// certainly still going when the signals arrive, in order (the sample is long
+// enough for its upload alone to overfill the trace's buffer); then lets it go on.
+host_test::ProcessResult RunAndSignal(std::initializer_list<int> signals, const std::filesystem::path& fifo) {
     const DosDirectory dos(true, true, 40'000);
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string trace;
     auto result = RunIntroProcess(dos.arguments({"--trace", fifo.string()}), [&](pid_t child) {
         const int reader = ::open(fifo.c_str(), O_RDONLY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ::kill(child, signal);
+        for (const int signal : signals) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::kill(child, signal);
+        }
         char buffer[65536];
         for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) trace.append(buffer, static_cast<std::size_t>(n));
         ::close(reader);
@@ -122,16 +124,24 @@ host_test::ProcessResult RunAndSignal(int signal, const std::filesystem::path& f
 
 TEST(WholeRun, SigquitIsCtrlBreakRecordedUntilTheEnd) {
     TemporaryFolder out;
-    const auto result = RunAndSignal(SIGQUIT, out / "trace.fifo");
+    const auto result = RunAndSignal({SIGQUIT}, out / "trace.fifo");
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(result.out, "^C\n");
+}
+
+TEST(WholeRun, ACtrlCAfterARecordedCtrlBreakEndsWithCaretC) {
+    TemporaryFolder out;
+    const auto result = RunAndSignal({SIGQUIT, SIGINT}, out / "trace.fifo");
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.out, "^C\n");
+    EXPECT_EQ(result.err, "");
 }
 
 TEST(WholeRun, SigintAndSigtermAreCtrlCEndingAtOnceWithoutReport) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         TemporaryFolder out;
-        const auto result = RunAndSignal(signal, out / "trace.fifo");
+        const auto result = RunAndSignal({signal}, out / "trace.fifo");
         EXPECT_EQ(result.exitCode, 255);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "");

@@ -137,6 +137,28 @@ TEST_F(PlatformTest, ACtrlBreakPressedDuringTheRunEndsItWithCaretCAnd255) {
     EXPECT_EQ(console.text, "^C\n");
 }
 
+// Closing the console turns every end into the Ctrl-Break end; a file error's
+// report is not written then.
+TEST_F(PlatformTest, ARecordedCtrlBreakTurnsEveryOtherEndIntoCaretCAnd255) {
+    struct Case {
+        const char* end;
+        void (*program)();
+    };
+    const Case cases[] = {
+        {"Ctrl-C", [] { platform::Keyboard().pressCtrlC(); platform::WaitMilliseconds(10); }},
+        {"file error", [] { platform::EndWithRuntimeError(2, {0, 0x123}); }},
+        {"graphics error stop", [] { platform::EndProgram(platform::kExitGraphicsError); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        platform::Keyboard().clear();
+        console.text.clear();
+        platform::Keyboard().pressCtrlBreak();
+        EXPECT_EQ(platform::RunProgram(boot(), c.program), platform::kExitCtrlC);
+        EXPECT_EQ(console.text, "^C\n");
+    }
+}
+
 TEST_F(PlatformTest, ACtrlCEndsTheProgramAtItsNextStepWithoutCaretC) {
     machine::Machine& m = boot();
     static bool reachedAfterWait;
