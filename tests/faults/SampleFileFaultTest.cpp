@@ -1,7 +1,7 @@
 // The sample file "Lame.Snd" as it can go wrong: each fault with the exact
 // report and exit code. Real processes where a real file system can make
 // the fault; the host drive's file opener seam, in process, where it cannot
-// (the tests run as root, whom file modes do not stop; a device error).
+// (the tests run as root, whom read permissions do not stop; a device error).
 #include <sys/mount.h>
 
 #include <gtest/gtest.h>
@@ -61,6 +61,30 @@ TEST(SampleFileFaults, AFileThatCannotBeOpenedForWritingGivesError5) {
     ASSERT_EQ(remounted, 0) << std::strerror(errno);
     EXPECT_EQ(result.exitCode, 5);
     EXPECT_EQ(result.out, "Runtime error 005 at 0000:0123.\n");
+}
+
+// DOS's read-only attribute is the file's lack of any write permission, also
+// when the program runs as root, whom file modes do not stop.
+TEST(SampleFileFaults, ASampleNobodyMayWriteIsReadOnlyAndGivesError5) {
+    struct Case {
+        fs::perms permissions;
+        int exitCode;
+        std::string screen;
+    };
+    const Case cases[] = {
+        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, 5, "Runtime error 005 at 0000:0123.\n"},
+        {fs::perms::none, 5, "Runtime error 005 at 0000:0123.\n"},
+        {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.permissions));
+        const DosFolder dos;
+        fs::permissions(dos.sample(), c.permissions);
+        const auto result = RunIntroProcess(dos.arguments());
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.screen);
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 // Opens the sample through a fault of the test's choosing; every other file

@@ -96,8 +96,12 @@ public:
         const int fd = ::open(path.c_str(), mode | O_CLOEXEC);
         if (fd < 0) return errno;
         struct stat info{};
-        if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-            const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+        // DOS's read-only attribute: no write permission for anyone, so
+        // root, whom the modes do not stop, is refused writing too.
+        if (!error && access == machine::DosAccess::ReadWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            error = EACCES;
+        if (error) {
             ::close(fd);
             return error;
         }
