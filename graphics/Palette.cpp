@@ -10,10 +10,11 @@ namespace {
 std::uint8_t DacLevel(std::int16_t level) { return static_cast<std::uint8_t>((level & 0xFF) >> 2); }
 
 // The modelled video BIOS changes the palette only during the vertical
-// retrace. That wait is what paces the caption fades and the spoke chases,
-// which have no pacing of their own: one palette step a frame.
+// retrace, unless the machine's palette timing says it does so at once. That
+// wait is what paces the caption fades and the spoke chases, which have no
+// pacing of their own: one palette step a frame.
 void WaitForVerticalRetrace(const machine::Machine& m) {
-    if (!m.profile().paletteWaitsForRetrace) return;
+    if (!m.paletteWaitsForRetrace()) return;
     platform::Spend(machine::VgaDisplay::NextVerticalRetrace(m.now()) - m.now());
 }
 

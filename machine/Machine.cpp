@@ -13,6 +13,7 @@ Sink& OrNothing(Sink* sink) {
 
 Machine::Machine(const MachineConfig& config, DosFileSystem& files, const MachineOutputs& outputs)
     : profile_(config.profile),
+      paletteTiming_(config.paletteTiming),
       startTime_(config.startTime),
       environment_(config.environment),
       files_(files),

@@ -30,6 +30,12 @@ struct MachineOutputs {
     ClockListener* clockListener = nullptr;
 };
 
+// When the video BIOS changes the palette: in the vertical retrace, so that a
+// change never tears a frame (one palette call a frame), or at once, so that
+// a change in the middle of a frame lights only the lines below the beam.
+// Only profiles with modelled costs wait; `host` never does.
+enum class PaletteTiming { Retrace, Immediate };
+
 struct MachineConfig {
     const SpeedProfile* profile = &DefaultSpeedProfile();
     TimeOfDay startTime;
@@ -37,6 +43,7 @@ struct MachineConfig {
     // The sound card: its base port (0x210 to 0x260), or none in the machine.
     std::optional<std::uint16_t> cardPort = 0x220;
     std::uint32_t cardMemoryKiB = 1024;  // 256, 512, 768 or 1024
+    PaletteTiming paletteTiming = PaletteTiming::Retrace;
 };
 
 class Machine {
@@ -57,6 +64,10 @@ public:
     void finish();
 
     const SpeedProfile& profile() const { return *profile_; }
+    // Whether the video BIOS waits for the vertical retrace before a palette change.
+    bool paletteWaitsForRetrace() const {
+        return profile_->paletteWaitsForRetrace && paletteTiming_ == PaletteTiming::Retrace;
+    }
     PortBus& bus() { return bus_; }
     VgaDisplay& display() { return display_; }
     // The sound card, or nullptr when the machine has none.
@@ -72,6 +83,7 @@ public:
 
 private:
     const SpeedProfile* profile_;
+    PaletteTiming paletteTiming_;
     TimeOfDay startTime_;
     std::vector<std::pair<std::string, std::string>> environment_;
     DosFileSystem& files_;

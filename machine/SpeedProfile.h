@@ -26,7 +26,8 @@ struct SpeedProfile {
     MachineTime modeSet;           // switching to 640x480x16, video memory cleared
     // The video BIOS waits for the vertical retrace before it changes the
     // palette, so a change never tears a frame: each palette call then takes
-    // up to one frame.
+    // up to one frame. The machine's palette timing can choose a BIOS that
+    // does not wait (see PaletteTiming).
     bool paletteWaitsForRetrace;
 };
 

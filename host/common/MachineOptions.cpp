@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kCardPorts{"210", "220", "230", "240", "250", "260", "none"};
 constexpr std::array<std::string_view, 4> kCardMemories{"256", "512", "768", "1024"};
+constexpr std::array<std::string_view, 2> kPaletteTimings{"retrace", "immediate"};
 
 template <std::size_t N>
 std::string Choices(const std::array<std::string_view, N>& values) {
@@ -54,6 +55,10 @@ const std::vector<MachineOptionSpec>& Specs() {
         {"card-port", "PORT",
          "Base port of the sound card, or none for no card (default 220; one of " + Choices(kCardPorts) + ")"},
         {"card-memory", "KIB", "The card's memory in KiB (default 1024; one of " + Choices(kCardMemories) + ")"},
+        {"palette-timing", "TIMING",
+         "When the video BIOS changes the palette on 486 and 286 (default retrace): retrace waits for the "
+         "vertical retrace, one change a frame; immediate changes it at once, so a change lights only the lines "
+         "below the beam"},
     };
     return specs;
 }
@@ -79,6 +84,10 @@ std::optional<std::string> SetMachineOption(MachineOptions& options, std::string
     } else if (name == "card-memory") {
         if (!IsOneOf(value, kCardMemories)) return NotOneOf(value, Choices(kCardMemories));
         options.cardMemoryKiB = static_cast<std::uint32_t>(std::stoul(std::string(value)));
+    } else if (name == "palette-timing") {
+        if (!IsOneOf(value, kPaletteTimings)) return NotOneOf(value, Choices(kPaletteTimings));
+        options.paletteTiming =
+            value == "immediate" ? machine::PaletteTiming::Immediate : machine::PaletteTiming::Retrace;
     } else {
         return Quoted(name) + " is not an option of the machine";
     }
@@ -93,6 +102,7 @@ machine::MachineConfig MachineConfigFor(const MachineOptions& options, machine::
     config.environment = std::move(environment);
     config.cardPort = options.cardPort;
     config.cardMemoryKiB = options.cardMemoryKiB;
+    config.paletteTiming = options.paletteTiming;
     return config;
 }
 

@@ -22,6 +22,7 @@ struct MachineOptions {
     std::optional<machine::TimeOfDay> timeOfDay;  // none: the host's local clock
     std::optional<std::uint16_t> cardPort = 0x220;
     std::uint32_t cardMemoryKiB = 1024;
+    machine::PaletteTiming paletteTiming = machine::PaletteTiming::Retrace;
 };
 
 struct MachineOptionSpec {

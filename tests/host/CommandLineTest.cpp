@@ -27,6 +27,7 @@ TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
         {{"--card-memory", "2048"}, host::kExitUsage, "--card-memory"},
         {{"--card-memory", "1e3"}, host::kExitUsage, "--card-memory: '1e3' is not one of 256, 512, 768, 1024"},
         {{"--card-memory", ""}, host::kExitUsage, "--card-memory: an empty value"},
+        {{"--palette-timing", "vsync"}, host::kExitUsage, "--palette-timing: 'vsync' is not one of retrace, immediate"},
         {{"--dos-directory", "/no/such/folder"}, host::kExitUsage, "--dos-directory"},
         {{"--no-such-option"}, host::kExitUsage, "--no-such-option"},
         {{"--trace", "/no/such/folder/trace.txt"}, host::kExitCannotCreate, "/no/such/folder/trace.txt"},
@@ -51,7 +52,7 @@ TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
     EXPECT_EQ(result.exitCode, 0);
     for (const char* part : {"--headless", "--frames", "--storyboard", "--trace", "--machine", "--time-of-day",
                              "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "--record",
-                             "--exit-at-end", "intro.mp4", "486", "286", "host", "74"})
+                             "--palette-timing", "--exit-at-end", "intro.mp4", "486", "286", "host", "74"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
 

@@ -50,6 +50,7 @@ IntroRun RunOnMachine(const RunOptions& options, machine::DosFileSystem& drive, 
     config.profile = machine::FindSpeedProfile(options.profile);
     config.startTime = options.start;
     config.environment = options.environment;
+    config.paletteTiming = options.paletteTiming;
     if (options.cardMemoryKiB) {
         config.cardPort = kCardPort;
         config.cardMemoryKiB = *options.cardMemoryKiB;
@@ -61,6 +62,7 @@ IntroRun RunOnMachine(const RunOptions& options, machine::DosFileSystem& drive, 
     outputs.traceCalls = true;
     outputs.console = &console;
     outputs.audio = &audio;
+    outputs.frames = options.frames;
     machine::Machine m(config, drive, outputs);
 
     IntroRun run;

@@ -73,6 +73,8 @@ struct RunOptions {
     std::optional<std::uint32_t> cardMemoryKiB = 1024;
     std::vector<std::pair<std::string, std::string>> environment;
     RecordingAudio* audio = nullptr;
+    machine::PaletteTiming paletteTiming = machine::PaletteTiming::Retrace;
+    machine::FrameSink* frames = nullptr;
 };
 
 // The files the build made.

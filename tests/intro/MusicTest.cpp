@@ -204,8 +204,10 @@ TEST(Music, TheScenesStartAtTheSameMomentWithOrWithoutACard) {
     drive.put("Lame.Snd", BuiltSampleFile());
     for (std::string_view profile : {"486", "286"}) {
         SCOPED_TRACE(profile);
-        RunOptions withCard{.profile = profile};
-        RunOptions withoutCard{.profile = profile, .cardMemoryKiB = std::nullopt};
+        RunOptions withCard;
+        withCard.profile = profile;
+        RunOptions withoutCard = withCard;
+        withoutCard.cardMemoryKiB = std::nullopt;
         const IntroRun played = RunWholeIntro(withCard, drive);
         const IntroRun silent = RunWholeIntro(withoutCard, drive);
         ASSERT_EQ(played.exitCode, 0);
