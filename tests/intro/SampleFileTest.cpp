@@ -27,9 +27,13 @@ TEST(SampleFile, IsAFewSecondsOfUnclippedSoundCenteredOnSilence) {
     EXPECT_NEAR(mean, 128, 1);
 }
 
+// The card plays the last sample interpolated toward the next address, which
+// holds 0 (the midpoint, byte 128 of the file), then wraps to the first: so
+// the first must be the midpoint, and the last lead into it without a step.
 TEST(SampleFile, FlowsFromItsEndIntoItsStartWithoutAStep) {
     const std::vector<std::uint8_t> sample = BuiltSampleFile();
     ASSERT_GT(sample.size(), 100u);
+    EXPECT_EQ(sample.front(), 128);
     std::vector<int> steps;
     for (std::size_t i = 1; i < sample.size(); ++i) steps.push_back(std::abs(sample[i] - sample[i - 1]));
     std::sort(steps.begin(), steps.end());
