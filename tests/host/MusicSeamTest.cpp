@@ -18,8 +18,6 @@ namespace {
 using host_test::EventOf;
 using host_test::Lines;
 using host_test::ReadFile;
-using host_test::RunIntroProcess;
-using host_test::TemporaryFolder;
 using host_test::TimeOf;
 
 constexpr double kWavRateHz = 48000;
@@ -72,8 +70,8 @@ std::vector<int> Channel(const std::string& wav, int channel) {
 }
 
 TEST(MusicSeam, EachWrapOfTheLoopIsNoSharperThanTheMusicElsewhere) {
-    TemporaryFolder out;
-    const auto run = RunIntroProcess({"--headless", "--time-of-day", "12:00:00.00", "--dos-directory", INTRO_BUILD_DIR,
+    const host_test::TemporaryFolder out;
+    const auto run = host_test::RunIntroProcess({"--headless", "--time-of-day", "12:00:00.00", "--dos-directory", INTRO_BUILD_DIR,
                                       "--wav", (out / "run.wav").string(), "--trace", (out / "run.txt").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Moments moments = MusicMoments(Lines(ReadFile(out / "run.txt")));
