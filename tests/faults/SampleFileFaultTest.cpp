@@ -72,7 +72,8 @@ TEST(SampleFileFaults, ASampleNobodyMayWriteIsReadOnlyAndGivesError5) {
         std::string screen;
     };
     const Case cases[] = {
-        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, 5, "Runtime error 005 at 0000:0123.\n"},
+        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, 5,
+         "Runtime error 005 at 0000:0123.\n"},
         {fs::perms::none, 5, "Runtime error 005 at 0000:0123.\n"},
         {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, 0, ""},
     };

@@ -71,8 +71,9 @@ std::vector<int> Channel(const std::string& wav, int channel) {
 
 TEST(MusicSeam, EachWrapOfTheLoopIsNoSharperThanTheMusicElsewhere) {
     const host_test::TemporaryFolder out;
-    const auto run = host_test::RunIntroProcess({"--headless", "--time-of-day", "12:00:00.00", "--dos-directory", INTRO_BUILD_DIR,
-                                      "--wav", (out / "run.wav").string(), "--trace", (out / "run.txt").string()});
+    const auto run =
+        host_test::RunIntroProcess({"--headless", "--time-of-day", "12:00:00.00", "--dos-directory", INTRO_BUILD_DIR,
+                                    "--wav", (out / "run.wav").string(), "--trace", (out / "run.txt").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Moments moments = MusicMoments(Lines(ReadFile(out / "run.txt")));
     ASSERT_GT(moments.musicUntil, moments.musicFrom + 30);
