@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "IntroProcess.h"
@@ -106,11 +107,16 @@ TEST(MusicSeam, EachWrapOfTheLoopIsNoSharperThanTheMusicElsewhere) {
         const auto percentile = elsewhere.begin() + static_cast<std::ptrdiff_t>(elsewhere.size() * 999 / 1000);
         std::nth_element(elsewhere.begin(), percentile, elsewhere.end());
         ASSERT_GT(*percentile, 0);
+        int sharpestOfAll = 0;
         for (const auto& [first, last] : seams) {
             int sharpest = 0;
             for (std::size_t i = first; i < last; ++i) sharpest = std::max(sharpest, sharpness(i));
             EXPECT_LE(sharpest, *percentile) << "seam at " << static_cast<double>(first) / kWavRateHz << " s";
+            sharpestOfAll = std::max(sharpestOfAll, sharpest);
         }
+        const std::string side = channel == 0 ? "left" : "right";
+        RecordProperty("sharpest_seam_" + side, sharpestOfAll);
+        RecordProperty("percentile_999_elsewhere_" + side, *percentile);
     }
 }
 
