@@ -55,7 +55,7 @@ void VgaDisplay::finish(MachineTime end) {
 
 void VgaDisplay::readLine(std::uint64_t lineIndex) {
     const int line = static_cast<int>(lineIndex % kLinesPerFrame);
-    if (line >= kHeight) return;  // vertical blank
+    if (line >= kHeight || !picturesWanted_) return;  // vertical blank, or nobody watching
     if (rowDirty_[line] || rowShowsChangedColour(line)) renderRow(line);
     if (line == kHeight - 1) {
         const std::uint64_t number = lineIndex / kLinesPerFrame;
@@ -91,6 +91,14 @@ void VgaDisplay::renderRow(int y) {
     rowEntries_[y] = static_cast<std::uint16_t>(entries);
     rowDirty_[y] = false;
     rowGeneration_[y] = paletteGeneration_;
+}
+
+void VgaDisplay::setPicturesWanted(bool wanted) {
+    if (wanted && !picturesWanted_) {
+        for (int y = 0; y < kHeight; ++y) renderRow(y);
+        frameChanged_ = true;
+    }
+    picturesWanted_ = wanted;
 }
 
 void VgaDisplay::refreshLookup() {

@@ -76,6 +76,11 @@ public:
 
     std::uint64_t framesScannedOut() const { return nextLine_ / kLinesPerFrame; }
 
+    // A display nobody watches (a run replayed up to a moment) keeps its
+    // timing but converts no pixels and hands out no frames. Wanted again,
+    // the picture is first converted whole as video memory stands.
+    void setPicturesWanted(bool wanted);
+
 private:
     void readLine(std::uint64_t lineIndex);
     bool rowShowsChangedColour(int y) const;
@@ -102,6 +107,7 @@ private:
     std::array<std::uint64_t, kPaletteEntries> entryGeneration_{};  // when each entry's colour last changed
     std::array<std::uint32_t, kPaletteEntries> lookup_{};  // each entry's colour, 0x00RRGGBB
     bool frameChanged_ = true;
+    bool picturesWanted_ = true;
 };
 
 }  // namespace machine

@@ -10,16 +10,18 @@
 #include <memory>
 #include <optional>
 
+#include "host/common/StartAtGate.h"
 #include "host/native/sound/AudioDevice.h"
 #include "host/native/cli/BreakSignals.h"
 #include "host/native/cli/ExitCodes.h"
+#include "host/native/cli/GatedFiles.h"
 #include "host/native/recording/FileOutputs.h"
 #include "host/native/cli/HeadlessCatchUp.h"
 #include "host/native/files/HostDrive.h"
 #include "host/native/cli/Options.h"
 #include "host/native/cli/ProgressLine.h"
-#include "host/native/window/RealTimePacer.h"
 #include "host/native/cli/StandardOutputConsole.h"
+#include "host/native/cli/WindowedRun.h"
 #include "host/native/window/Window.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
@@ -66,7 +68,7 @@ struct RealTimeDevices {
 bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& failure, RealTimeDevices& devices) {
     if (options.headless) return true;
     std::string whyNot;
-    devices.window = Window::Open(whyNot);
+    devices.window = Window::Open(whyNot, {.scale = options.scale, .fullscreen = options.fullscreen});
     if (!devices.window) {
         if (options.writesFiles()) {
             std::fprintf(stderr, "intro: %s, running headless\n", whyNot.c_str());
@@ -78,6 +80,42 @@ bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& fail
     devices.sound = AudioDevice::Open(whyNot);
     if (!devices.sound) std::fprintf(stderr, "intro: %s, running without sound\n", whyNot.c_str());
     return true;
+}
+
+// A run without a window: as fast as the host computes it, its progress
+// shown when standard error is a terminal; with --start-at the files begin there.
+int RunHeadless(const Options& options, const machine::MachineConfig& config, GatedFiles& files,
+                StandardOutputConsole& console) {
+    FrameFanOut frames;
+    AudioFanOut audio;
+    TraceFanOut trace;
+    files.connectTo(frames, audio, trace);
+    std::optional<StartAtGate> startAt;
+    if (options.startAt) startAt.emplace(*options.startAt, files.gate());
+    else files.gate().openAtFrame(0);
+    const bool findsScene = startAt && startAt->needsCalls();
+    if (findsScene) trace.add(*startAt);
+    std::optional<ProgressLine> progress;
+    if (::isatty(STDERR_FILENO)) {
+        progress.emplace(stderr, console);
+        trace.add(*progress);
+    }
+    HeadlessCatchUp headless(progress ? &*progress : nullptr);
+    machine::ConsoleSink* programText = &console;
+    if (progress) programText = &*progress;
+    const machine::MachineOutputs outputs{.frames = OrNone(frames),
+                                          .audio = OrNone(audio),
+                                          .trace = OrNone(trace),
+                                          .traceCalls = files.tracesCalls() || progress || findsScene,
+                                          .console = programText,
+                                          .clockListener = &headless};
+    HostDrive drive(options.dosDirectory, options.driveC);
+    machine::Machine machine(config, drive, outputs);
+    headless.attach(machine);
+    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
+    files.finish(machine.now());
+    if (progress) progress->clear();
+    return exitCode;
 }
 
 }  // namespace
@@ -93,36 +131,10 @@ int Main(int argc, char** argv) {
     RealTimeDevices devices;
     if (!OpenDevices(options, files, failure, devices)) return kExitCannotCreate;
     Window* const window = devices.window.get();
-
-    FrameFanOut frames;
-    AudioFanOut audio;
-    TraceFanOut trace;
-    files.connect(frames, audio, trace);
-    if (window) frames.add(*window);
-    if (devices.sound) audio.add(*devices.sound);
-
-    // A window paces the run to the wall clock; a headless run goes as fast
-    // as it can, showing its progress when standard error is a terminal.
+    GatedFiles gatedFiles(files);
+    // The time of day is read once: a seek replays the same run.
+    const machine::MachineConfig config = MachineConfigFor(options.machine, LocalTimeOfDay(), DosEnvironment());
     StandardOutputConsole console;
-    std::optional<ProgressLine> progress;
-    if (!window && ::isatty(STDERR_FILENO)) {
-        progress.emplace(stderr, console);
-        trace.add(*progress);
-    }
-    RealTimePacer realTime(window, devices.sound.get());
-    HeadlessCatchUp headless(progress ? &*progress : nullptr);
-    machine::ConsoleSink* programText = &console;
-    if (progress) programText = &*progress;
-    machine::ClockListener* clockListener = &headless;
-    if (window) clockListener = &realTime;
-    const machine::MachineOutputs outputs{.frames = OrNone(frames),
-                                          .audio = OrNone(audio),
-                                          .trace = OrNone(trace),
-                                          .traceCalls = files.tracesCalls() || progress,
-                                          .console = programText,
-                                          .clockListener = clockListener};
-    HostDrive drive(options.dosDirectory, options.driveC);
-    machine::Machine machine(MachineConfigFor(options.machine, LocalTimeOfDay(), DosEnvironment()), drive, outputs);
 
     platform::Keyboard().clear();
     int exitCode;
@@ -130,12 +142,12 @@ int Main(int argc, char** argv) {
         // Still caught while the outputs finish, so a second Ctrl-C cannot cut
         // them short, and while the window waits, so a Ctrl-C ends the wait.
         BreakSignals signals;
-        if (window) realTime.attach(machine);
-        else headless.attach(machine);
-        exitCode = platform::RunProgram(machine, intro::ProgramMain);
-        if (window) realTime.playOut();
-        files.finish(machine.now());
-        if (progress) progress->clear();
+        if (window) {
+            WindowedRun watched(options, config, *window, devices.sound.get(), gatedFiles, console);
+            exitCode = watched.run();
+        } else {
+            exitCode = RunHeadless(options, config, gatedFiles, console);
+        }
         // After Ctrl-C or closing, the person asked to end; the last picture
         // stays after every other end.
         const bool endAsked = platform::Keyboard().ctrlCPressed() && !failure.happened();

@@ -25,9 +25,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                  "Without --headless the intro plays in a window with sound, in real time. With no display\n"
                  "it runs headless, and when no output file was asked for either it records itself to\n"
                  "./intro.mp4 in the working directory (saying so on standard error).\n"
-                 "In the window: Ctrl+C or closing it ends the run (exit code 255); Ctrl+Break (Ctrl+Pause)\n"
-                 "is recorded and the end becomes \"^C\" and 255; F11 or Alt+Enter toggles fullscreen. After\n"
-                 "the end the last picture stays until the window is closed or a key is pressed.\n"
+                 "In the window: Ctrl+C, Esc, q or closing it ends the run (exit code 255); Ctrl+Break\n"
+                 "(Ctrl+Pause) is recorded and the end becomes \"^C\" and 255; F11 or Alt+Enter toggles\n"
+                 "fullscreen; Pause or Space pauses until the next key; Left/Right seek 5 s, Home to the start,\n"
+                 "PgUp/PgDn to the previous or next scene; M mutes, +/- change the volume by 3 dB; F12 saves\n"
+                 "the picture as intro-<machine time>.png. A seek replays the run from the start; the output\n"
+                 "files end at the first seek. After the end the last picture stays until a key is pressed.\n"
                  "Headless runs on a terminal show the scene, the machine time and the speed on one line.",
                  "intro");
     Options options;
@@ -38,10 +41,21 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     std::string dosDirectory;
     std::string driveC;
     std::string frames, storyboard, trace, wav, record;
+    std::string startAt;
+    int scale = 0;
 
     app.add_flag("--headless", options.headless,
                  "Run without a window or sound device, as fast as the host can (not paced to the wall clock)");
     app.add_flag("--exit-at-end", options.exitAtEnd, "Close the window at once when the intro ends");
+    app.add_option("--start-at", startAt,
+                   "Start at SECONDS of machine time or at a scene: " + SceneNameList() +
+                       ". Headless, the outputs then cover the rest of the run only")
+        ->option_text("SECONDS|SCENE");
+    app.add_option("--scale", scale, "The window's whole scale factor (default: the largest that fits)")
+        ->check(CLI::Range(1, 16))
+        ->option_text("N");
+    app.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen");
+    app.add_flag("--mute", options.mute, "Start with the sound device muted (files keep the sound)");
     for (std::size_t i = 0; i < machineValues.size(); ++i) {
         const MachineOptionSpec& spec = MachineOptionSpecs()[i];
         app.add_option("--" + std::string(spec.name), machineValues[i].second, spec.help)
@@ -71,6 +85,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         if (const auto error = SetMachineOption(options.machine, name, value))
             return UsageError("--" + std::string(name) + ": " + *error);
     }
+    if (app.count("--start-at")) {
+        SeekTarget target;
+        if (const auto error = ParseStartAt(startAt, target)) return UsageError("--start-at: " + *error);
+        options.startAt = target;
+    }
+    if (scale != 0) options.scale = scale;
     if (!dosDirectory.empty()) options.dosDirectory = dosDirectory;
     if (!driveC.empty()) options.driveC = driveC;
     if (!frames.empty()) options.framesFolder = frames;

@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "host/common/MachineOptions.h"
+#include "host/common/SeekTarget.h"
 
 namespace host {
 
 struct Options {
     bool headless = false;
     bool exitAtEnd = false;  // close the window as soon as the intro ends
+    std::optional<SeekTarget> startAt;  // where the run starts to be shown and written
+    std::optional<int> scale;           // the window's whole factor; none: the largest that fits
+    bool fullscreen = false;
+    bool mute = false;
     MachineOptions machine;
     std::filesystem::path dosDirectory;           // the DOS current directory
     std::optional<std::filesystem::path> driveC;  // the folder that is drive C:

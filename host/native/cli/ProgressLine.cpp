@@ -1,24 +1,11 @@
 #include "host/native/cli/ProgressLine.h"
 
 namespace host {
-namespace {
-
-// The caption text of `OutTextXY x y "text"`, quotes included.
-std::string_view QuotedText(std::string_view call) {
-    const std::size_t open = call.find('"');
-    return open == std::string_view::npos ? call : call.substr(open);
-}
-
-}  // namespace
 
 ProgressLine::ProgressLine(std::FILE* terminal, machine::ConsoleSink& console)
     : terminal_(terminal), console_(console) {}
 
-void ProgressLine::graphicsCalled(machine::MachineTime, std::string_view call) {
-    if (call.starts_with("OutTextXY ")) scene_ = "caption " + std::string(QuotedText(call));
-    else if (call.starts_with("SetLineStyle ")) scene_ = "mirrored lines";
-    else if (call.starts_with("SetPalette ")) scene_ = "spoke wheels";
-}
+void ProgressLine::graphicsCalled(machine::MachineTime t, std::string_view call) { scenes_.graphicsCalled(t, call); }
 
 void ProgressLine::written(std::string_view text) {
     clear();
@@ -34,7 +21,7 @@ void ProgressLine::update(machine::MachineTime now) {
     char speed[32] = "";
     if (wallSeconds > 0) std::snprintf(speed, sizeof speed, "  %.0fx real time", machineSeconds / wallSeconds);
     char text[160];
-    const int length = std::snprintf(text, sizeof text, "intro: %s  %.1f s%s", scene_.c_str(), machineSeconds, speed);
+    const int length = std::snprintf(text, sizeof text, "intro: %s  %.1f s%s", std::string(scenes_.currentTitle()).c_str(), machineSeconds, speed);
     const std::size_t width = static_cast<std::size_t>(std::min<int>(length, sizeof text - 1));
     // Spaces cover what is left of a longer line before.
     const int padding = static_cast<int>(shownWidth_ > width ? shownWidth_ - width : 0);

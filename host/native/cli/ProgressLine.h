@@ -2,9 +2,7 @@
 // The one updating line a headless run shows on a terminal: the scene, the
 // machine time and how many times faster than real time the run goes, e.g.
 //   intro: caption "don't ask!"  5.2 s  131x real time
-// The scene comes from the graphics calls of the trace: the caption text
-// drawn, the line style the mirrored lines set, the palette re-pointing that
-// lights the spoke wheels. The line is redrawn a few times a second of wall
+// The scene comes from the graphics calls of the trace (SceneTimeline). The line is redrawn a few times a second of wall
 // time at most and leaves the cursor at its start, so anything else written
 // to the terminal covers it; it is cleared before the program's own output
 // and at the end.
@@ -15,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/SceneTimeline.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 
@@ -40,7 +39,7 @@ public:
 private:
     std::FILE* terminal_;
     machine::ConsoleSink& console_;
-    std::string scene_ = "start-up";
+    SceneTimeline scenes_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point nextRedraw_ = started_;
     std::size_t shownWidth_ = 0;  // characters on the terminal now

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "host/native/window/RealTimeLead.h"
@@ -75,8 +77,7 @@ bool AudioDevice::open(std::string& whyNot) {
     }
     rateHz_ = got.freq;
     bufferSamples_ = got.samples;
-    queue_.emplace(SamplesIn(kRealTimeLead, rateHz_), MostQueued(rateHz_, static_cast<std::size_t>(bufferSamples_)));
-    resampler_.emplace(rateHz_);
+    startQueue();
     return true;
 }
 
@@ -84,21 +85,32 @@ AudioDevice::~AudioDevice() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
 }
 
+void AudioDevice::startQueue() {
+    queue_.emplace(SamplesIn(kRealTimeLead, rateHz_), MostQueued(rateHz_, static_cast<std::size_t>(bufferSamples_)));
+    resampler_.emplace(rateHz_);
+}
+
 void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
-    auto* samples = reinterpret_cast<machine::StereoSample*>(stream);
-    static_cast<AudioDevice*>(self)->queue_->pull({samples, static_cast<std::size_t>(bytes) / sizeof *samples});
+    auto* device = static_cast<AudioDevice*>(self);
+    const std::span samples(reinterpret_cast<machine::StereoSample*>(stream),
+                            static_cast<std::size_t>(bytes) / sizeof(machine::StereoSample));
+    device->queue_->pull(samples);
+    const float gain = device->gain_.load(std::memory_order_relaxed);
+    if (gain == 1.0f) return;
+    const auto scaled = [gain](std::int16_t level) { return static_cast<std::int16_t>(std::lround(level * gain)); };
+    for (machine::StereoSample& sample : samples) sample = {scaled(sample.left), scaled(sample.right)};
 }
 
 void AudioDevice::audioMixed(machine::MachineTime firstSampleTime, double rateHz,
                              std::span<const machine::StereoSample> samples) {
     resampled_.clear();
-    resampler_->push(firstSampleTime, rateHz, samples, resampled_);
+    resampler_->push(firstSampleTime - std::min(firstSampleTime, start_), rateHz, samples, resampled_);
     enqueue(resampled_);
 }
 
 void AudioDevice::finishUntil(machine::MachineTime end) {
     resampled_.clear();
-    resampler_->finishUntil(end, resampled_);
+    resampler_->finishUntil(end - std::min(end, start_), resampled_);
     enqueue(resampled_);
 }
 
@@ -112,6 +124,14 @@ void AudioDevice::forgetLateness() {
     DeviceLock lock(device_);
     queue_->forgetLateness();
 }
+
+void AudioDevice::restartAt(machine::MachineTime start) {
+    DeviceLock lock(device_);
+    start_ = start;
+    startQueue();
+}
+
+void AudioDevice::setPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
 
 machine::MachineTime AudioDevice::queued() const {
     DeviceLock lock(device_);

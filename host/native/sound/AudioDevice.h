@@ -5,6 +5,7 @@
 // the queue; when the machine falls behind, the queue drops ahead
 // (AudioDeviceQueue) rather than let the delay grow.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,6 +44,13 @@ public:
     // The wall clock starts afresh (after a long stall): the silence the
     // device played meanwhile makes the sound to come no later.
     void forgetLateness();
+    // A replay of the run plays on from machine time `start`: what was queued
+    // is dropped, and the sound is timed from there.
+    void restartAt(machine::MachineTime start);
+    // Paused, the device keeps what is queued and plays silence.
+    void setPaused(bool paused);
+    // The factor the sound is played at (1: the card's own level, 0: muted).
+    void setGain(double gain) { gain_.store(static_cast<float>(gain), std::memory_order_relaxed); }
 
     double sampleRate() const { return rateHz_; }
     // Sound queued and not yet taken by the device, as a duration.
@@ -56,6 +64,8 @@ private:
     explicit AudioDevice(std::unique_ptr<SdlSubsystem> audio) : audio_(std::move(audio)) {}
     // Opens the device, paused; its rate sizes the queue and the resampler.
     bool open(std::string& whyNot);
+    // A fresh queue and resampler (the device's lock held, once it runs).
+    void startQueue();
     // The device's thread asks for sound.
     static void Fill(void* self, std::uint8_t* stream, int bytes);
     void enqueue(std::span<const machine::StereoSample> samples);
@@ -67,6 +77,8 @@ private:
     std::optional<AudioDeviceQueue> queue_;  // shared with the device's thread, under the device's lock
     std::optional<AudioResampler> resampler_;
     std::vector<machine::StereoSample> resampled_;
+    machine::MachineTime start_ = 0;  // the machine time the resampler's output begins at
+    std::atomic<float> gain_{1.0f};
 };
 
 }  // namespace host

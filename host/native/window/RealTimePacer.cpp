@@ -17,11 +17,17 @@ constexpr machine::MachineTime kLongestSleep = 4 * machine::kMillisecond;
 
 RealTimePacer::RealTimePacer(Window* window, AudioDevice* audio) : window_(window), audio_(audio) {}
 
-void RealTimePacer::attach(machine::Machine& machine) {
+void RealTimePacer::attach(machine::Machine& machine, machine::MachineTime wallNow) {
     machine_ = &machine;
-    machineOrigin_ = machine.now();
+    machineOrigin_ = wallNow;
     wallOrigin_ = std::chrono::steady_clock::now();
-    nextAction_ = machineOrigin_ + kActionInterval;
+    nextAction_ = machine.now() + kActionInterval;
+}
+
+void RealTimePacer::resumeFrom(machine::MachineTime moment) {
+    machineOrigin_ = moment;
+    wallOrigin_ = std::chrono::steady_clock::now();
+    if (audio_) audio_->forgetLateness();
 }
 
 void RealTimePacer::clockAdvanced(machine::MachineTime now) {

@@ -26,8 +26,13 @@ public:
     // Either output may be null: no window, or no sound.
     RealTimePacer(Window* window, AudioDevice* audio);
 
-    // Starts pacing the machine: its present moment is now on the wall clock.
-    void attach(machine::Machine& machine);
+    // Starts pacing the machine: machine time `wallNow` (by default its
+    // present moment) is now on the wall clock.
+    void attach(machine::Machine& machine) { attach(machine, machine.now()); }
+    void attach(machine::Machine& machine, machine::MachineTime wallNow);
+    // After a pause: the wall clock goes on from machine time `moment`, where
+    // it stood when the pause began, with no time to catch up.
+    void resumeFrom(machine::MachineTime moment);
     // Cheap unless kActionInterval of machine time has passed since the last action.
     void clockAdvanced(machine::MachineTime now) override;
     // After the run: waits until the wall clock reaches the end, showing the

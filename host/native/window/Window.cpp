@@ -15,6 +15,10 @@ namespace {
 
 enum class BreakKey { None, CtrlC, CtrlBreak };
 
+// How often a wait for a key looks for a Ctrl-C from the terminal, which has
+// no event of its own.
+constexpr int kBreakLookMs = 100;
+
 // The break keys as the PC's keyboard gave them: Ctrl+C, and Ctrl+Pause,
 // which is Break (some window systems send it as its own Cancel key).
 BreakKey BreakKeyOf(const SDL_Keysym& key) {
@@ -32,6 +36,33 @@ void LogFirstPresentWhenTiming() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::fprintf(stderr, "intro: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+}
+
+// Esc and q end the run as Ctrl+C does.
+bool EndsTheRun(const SDL_Keysym& key) {
+    return !(key.mod & KMOD_CTRL) && (key.sym == SDLK_ESCAPE || key.sym == SDLK_q);
+}
+
+// The player's keys; none for the others. Pause without Ctrl pauses, as the
+// PC's BIOS did; "=" is "+" without Shift.
+std::optional<PlayerControl> ControlOf(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_PAUSE:
+        case SDLK_SPACE: return PlayerControl::TogglePause;
+        case SDLK_LEFT: return PlayerControl::SeekBack;
+        case SDLK_RIGHT: return PlayerControl::SeekForward;
+        case SDLK_HOME: return PlayerControl::SeekToStart;
+        case SDLK_PAGEUP: return PlayerControl::PreviousScene;
+        case SDLK_PAGEDOWN: return PlayerControl::NextScene;
+        case SDLK_m: return PlayerControl::ToggleMute;
+        case SDLK_PLUS:
+        case SDLK_EQUALS:
+        case SDLK_KP_PLUS: return PlayerControl::VolumeUp;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS: return PlayerControl::VolumeDown;
+        case SDLK_F12: return PlayerControl::SaveScreenshot;
+        default: return std::nullopt;
+    }
 }
 
 bool TogglesFullscreen(const SDL_Keysym& key) {
@@ -56,7 +87,7 @@ SDL_Rect UsableArea() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(std::string& whyNot) {
+std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& settings) {
     // Without a display server SDL would fall back to drawing into memory,
     // which nobody sees: unless SDL_VIDEODRIVER says otherwise, only the
     // display servers the environment names are tried.
@@ -84,9 +115,10 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot) {
         return nullptr;
     }
     const SDL_Rect area = UsableArea();
-    const int factor = WholeScaleFactor(area.w, area.h);
+    const int factor = settings.scale.value_or(WholeScaleFactor(area.w, area.h));
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kPictureWidth * factor, kPictureHeight * factor, SDL_WINDOW_RESIZABLE);
+                                          kPictureWidth * factor, kPictureHeight * factor, flags);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     SDL_Texture* picture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                                         kPictureWidth, kPictureHeight)
@@ -136,22 +168,54 @@ void Window::pumpEvents() {
             closed_ = true;
             platform::Keyboard().pressCtrlC();
         }
-        if (outcome != EventOutcome::KeyPressed) continue;
-        switch (BreakKeyOf(event.key.keysym)) {
-            case BreakKey::CtrlC: platform::Keyboard().pressCtrlC(); break;
-            case BreakKey::CtrlBreak: platform::Keyboard().pressCtrlBreak(); break;
-            case BreakKey::None: break;
-        }
+        if (outcome == EventOutcome::KeyPressed) pressed(event);
     }
+}
+
+void Window::pressed(const SDL_Event& event) {
+    switch (BreakKeyOf(event.key.keysym)) {
+        case BreakKey::CtrlC: platform::Keyboard().pressCtrlC(); return;
+        case BreakKey::CtrlBreak: platform::Keyboard().pressCtrlBreak(); return;
+        case BreakKey::None: break;
+    }
+    if (EndsTheRun(event.key.keysym)) {
+        platform::Keyboard().pressCtrlC();
+        return;
+    }
+    if (const std::optional<PlayerControl> control = ControlOf(event.key.keysym)) controls_.push_back(*control);
+}
+
+std::optional<PlayerControl> Window::waitForKey() {
+    SDL_Event event;
+    while (!platform::Keyboard().ctrlCPressed()) {
+        if (!SDL_WaitEventTimeout(&event, kBreakLookMs)) continue;
+        const EventOutcome outcome = handle(event);
+        if (outcome == EventOutcome::CloseRequested) {
+            closed_ = true;
+            platform::Keyboard().pressCtrlC();
+        }
+        if (outcome != EventOutcome::KeyPressed) continue;
+        pressed(event);
+        if (controls_.empty()) return std::nullopt;
+        const PlayerControl control = controls_.front();
+        controls_.clear();
+        return control;
+    }
+    return std::nullopt;
+}
+
+void Window::setTitle(const std::string& title) {
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void Window::waitForCloseOrKey() {
     if (closed_) return;  // the window was closed during the run
     // The frame the end of the run completed may still be waiting.
     presentDue(~machine::MachineTime{0});
-    // A Ctrl-C from the terminal ends the wait too; it has no event of its
-    // own, so it is looked for a few times a second.
-    constexpr int kBreakLookMs = 100;
+    setTitle("intro - ended, press a key to close");
+    // A Ctrl-C from the terminal ends the wait too.
     SDL_Event event;
     while (!platform::Keyboard().ctrlCPressed()) {
         if (SDL_WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;

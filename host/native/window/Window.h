@@ -1,15 +1,19 @@
 #pragma once
 // The window a person watches the intro in: the frames the display scans out,
-// scaled by the largest whole factor that fits, centred on black, shown when
-// their moment comes on the wall clock. It is also where the break keys come
-// from: Ctrl+C (and closing the window) ends the run, Ctrl+Break is recorded;
-// no other key reaches the program. F11 and Alt+Enter toggle fullscreen.
+// scaled by the largest whole factor that fits (or the one asked for),
+// centred on black, shown when their moment comes on the wall clock. It is
+// also where the break keys come from: Ctrl+C, Esc, q (and closing the
+// window) end the run, Ctrl+Break is recorded; no other key reaches the
+// program. F11 and Alt+Enter toggle fullscreen. The player's keys (pause,
+// seeks, volume, screenshot) become controls for the run to take.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/PlayerControl.h"
 #include "host/native/window/SdlSubsystem.h"
 #include "host/native/window/WindowFrameQueue.h"
 #include "machine/MachineTime.h"
@@ -29,11 +33,17 @@ struct WindowCapture {
     std::vector<std::uint32_t> pixels;
 };
 
+struct WindowSettings {
+    std::optional<int> scale;  // the whole factor; none: the largest that fits
+    bool fullscreen = false;
+};
+
 class Window final : public machine::FrameSink {
 public:
     // Opens the window titled "intro" at the whole-factor size that fits the
-    // usable display area; null and the reason when there is no display.
-    static std::unique_ptr<Window> Open(std::string& whyNot);
+    // usable display area (or at `settings.scale`); null and the reason when
+    // there is no display.
+    static std::unique_ptr<Window> Open(std::string& whyNot, const WindowSettings& settings = {});
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -48,6 +58,21 @@ public:
     // closed, a key is pressed or Ctrl-C reaches the break state; returns at
     // once when it was closed during the run.
     void waitForCloseOrKey();
+    // While the run is paused: waits for the next key and gives its control;
+    // none for any other key, closing or a Ctrl-C (which reach the break
+    // state as ever).
+    std::optional<PlayerControl> waitForKey();
+
+    // The controls asked for since the last call, in order.
+    std::vector<PlayerControl> takeControls() { return std::move(controls_); }
+    bool controlsWaiting() const { return !controls_.empty(); }
+    // A replay begins: the frames waiting are forgotten, the picture stays until the next.
+    void restart() { waiting_.clear(); }
+    // The moment of the frame shown, once one is.
+    std::optional<machine::MachineTime> shownFrameStart() const { return waiting_.takenStart(); }
+    // The picture of the frame shown, 640x480 (empty before the first).
+    const std::vector<std::uint32_t>& shownPicture() const { return waiting_.taken(); }
+    void setTitle(const std::string& title);
 
     // Reads back what the window shows now (for checks of the picture).
     WindowCapture capture();
@@ -59,6 +84,8 @@ public:
 
 private:
     enum class EventOutcome { Nothing, KeyPressed, CloseRequested };
+    // A key pressed during the run: a break key, or a control to keep.
+    void pressed(const SDL_Event& event);
 
     Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture);
     EventOutcome handle(const SDL_Event& event);
@@ -73,6 +100,8 @@ private:
     WindowFrameQueue waiting_;
     bool closed_ = false;  // closing was asked for during the run
     bool presentedAny_ = false;
+    std::vector<PlayerControl> controls_;
+    std::string title_ = "intro";
 };
 
 }  // namespace host

@@ -19,6 +19,15 @@ void WindowFrameQueue::push(const machine::ScannedFrame& frame) {
     frames_.push_back(std::move(waiting));
 }
 
+void WindowFrameQueue::clear() {
+    while (!frames_.empty()) {
+        spare_.push_back(std::move(frames_.front().pixels));
+        frames_.pop_front();
+    }
+    if (!taken_.pixels.empty()) spare_.push_back(std::move(taken_.pixels));
+    taken_ = {};
+}
+
 const std::vector<std::uint32_t>* WindowFrameQueue::takeDue(machine::MachineTime shownUpTo) {
     bool any = false;
     while (!frames_.empty() && frames_.front().start <= shownUpTo) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "machine/MachineTime.h"
@@ -26,6 +27,15 @@ public:
     // valid until the next push or takeDue.
     const std::vector<std::uint32_t>* takeDue(machine::MachineTime shownUpTo);
     std::size_t waiting() const { return frames_.size(); }
+    // The moment of the frame takeDue handed out last, if any.
+    std::optional<machine::MachineTime> takenStart() const {
+        if (taken_.pixels.empty()) return std::nullopt;
+        return taken_.start;
+    }
+    // The picture takeDue handed out last (empty before the first).
+    const std::vector<std::uint32_t>& taken() const { return taken_.pixels; }
+    // Forgets every frame, the one handed out too: a replay begins.
+    void clear();
 
 private:
     struct Frame {

@@ -1,0 +1,54 @@
+#pragma once
+// Lets the machine's output through to a set of sinks only from a chosen
+// frame on: a run started at a later moment, or replayed up to a seek's
+// target, hands nothing of what came before to the files, the window or the
+// sound. Shifted, the output's time counts from that frame, as if the run had
+// begun there: frame numbers, sample times and trace times alike.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "machine/MachineTime.h"
+#include "machine/Sinks.h"
+
+namespace host {
+
+class OutputGate final : public machine::FrameSink, public machine::AudioSink, public machine::TraceSink {
+public:
+    enum class Shift { No, ToOpening };
+
+    OutputGate(machine::FrameSink& frames, machine::AudioSink& audio, machine::TraceSink& trace, Shift shift)
+        : frames_(frames), audio_(audio), trace_(trace), shift_(shift) {}
+
+    // Lets through everything from the first line of frame `first` on; until
+    // this is called, nothing passes.
+    void openAtFrame(std::uint64_t first);
+    bool open() const { return opening_ != kNever; }
+    // The machine time from which output passes.
+    machine::MachineTime opening() const { return opening_; }
+    // The time the sinks see for machine time `t` (at or after the opening).
+    machine::MachineTime shifted(machine::MachineTime t) const { return shift_ == Shift::No ? t : t - opening_; }
+
+    void frameScannedOut(const machine::ScannedFrame& frame) override;
+    void audioMixed(machine::MachineTime firstSampleTime, double sampleRateHz,
+                    std::span<const machine::StereoSample> samples) override;
+    void portAccessed(machine::MachineTime t, machine::PortAccess access, std::uint16_t port,
+                      std::uint16_t value) override;
+    void graphicsCalled(machine::MachineTime t, std::string_view call) override;
+    void waited(machine::MachineTime t, std::uint16_t milliseconds) override;
+    void exited(machine::MachineTime t, int code) override;
+
+private:
+    static constexpr machine::MachineTime kNever = ~machine::MachineTime{0};
+    bool passes(machine::MachineTime t) const { return t >= opening_; }
+
+    machine::FrameSink& frames_;
+    machine::AudioSink& audio_;
+    machine::TraceSink& trace_;
+    Shift shift_;
+    machine::MachineTime opening_ = kNever;
+    std::uint64_t firstFrame_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,87 @@
+#include "host/common/SeekTarget.h"
+
+#include <cctype>
+#include <string>
+
+#include "machine/VgaDisplay.h"
+
+namespace host {
+namespace {
+
+// Whole seconds with an optional fraction of up to nine digits, nothing else.
+std::optional<machine::MachineTime> Seconds(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    const auto allDigits = [](std::string_view digits) {
+        for (char c : digits)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        return true;
+    };
+    if (whole.empty() || whole.size() > 6 || !allDigits(whole)) return std::nullopt;
+    if (point != std::string_view::npos && (fraction.empty() || fraction.size() > 9 || !allDigits(fraction)))
+        return std::nullopt;
+    machine::MachineTime t = std::stoull(std::string(whole)) * machine::kSecond;
+    machine::MachineTime unit = machine::kSecond;
+    for (char digit : fraction) {
+        unit /= 10;
+        t += static_cast<machine::MachineTime>(digit - '0') * unit;
+    }
+    return t;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseStartAt(std::string_view text, SeekTarget& target) {
+    if (const auto seconds = Seconds(text)) {
+        target = *seconds;
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < Scenes().size(); ++i) {
+        if (Scenes()[i].name == text) {
+            target = SceneStartTarget{i};
+            return std::nullopt;
+        }
+    }
+    std::string message(1, '\'');
+    message.append(text).append("' is neither a number of seconds nor a scene (").append(SceneNameList()).append(")");
+    return message;
+}
+
+std::string SceneNameList() {
+    std::string names;
+    for (const Scene& scene : Scenes()) names += (names.empty() ? "" : ", ") + std::string(scene.name);
+    return names;
+}
+
+std::optional<SeekTarget> TargetOf(PlayerControl control, machine::MachineTime shown, const SceneTimeline& scenes) {
+    const std::optional<std::size_t> scene = scenes.sceneAt(shown);
+    switch (control) {
+        case PlayerControl::SeekBack: return shown > kSeekStep ? shown - kSeekStep : 0;
+        case PlayerControl::SeekForward: return shown + kSeekStep;
+        case PlayerControl::SeekToStart: return machine::MachineTime{0};
+        case PlayerControl::PreviousScene:
+            if (!scene || *scene == 0) return machine::MachineTime{0};
+            return SceneStartTarget{*scene - 1};
+        case PlayerControl::NextScene:
+            if (!scene) return SceneStartTarget{0};
+            if (*scene + 1 == Scenes().size()) return std::nullopt;
+            return SceneStartTarget{*scene + 1};
+        default: return std::nullopt;
+    }
+}
+
+bool Reached(const SeekTarget& target, machine::MachineTime now, const SceneTimeline& scenes) {
+    if (const auto* moment = std::get_if<machine::MachineTime>(&target)) return now >= *moment;
+    const std::optional<std::size_t> current = scenes.current();
+    return current && *current >= std::get<SceneStartTarget>(target).scene;
+}
+
+std::uint64_t FirstFrameFrom(machine::MachineTime t) {
+    std::uint64_t frame = t / machine::VgaDisplay::FrameMoment(1);
+    while (frame > 0 && machine::VgaDisplay::FrameMoment(frame - 1) >= t) --frame;
+    while (machine::VgaDisplay::FrameMoment(frame) < t) ++frame;
+    return frame;
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// Where a seek or --start-at takes a run: a moment of machine time, or the
+// start of a scene, which a replay finds when the scene's first call comes.
+// A run is deterministic for its seed and options, so a seek replays it from
+// the start, unpaced, up to the target.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "host/common/PlayerControl.h"
+#include "host/common/SceneTimeline.h"
+#include "machine/MachineTime.h"
+
+namespace host {
+
+struct SceneStartTarget {
+    std::size_t scene = 0;
+    friend bool operator==(const SceneStartTarget&, const SceneStartTarget&) = default;
+};
+using SeekTarget = std::variant<machine::MachineTime, SceneStartTarget>;
+
+inline constexpr machine::MachineTime kSeekStep = 5 * machine::kSecond;
+
+// Reads SECONDS (e.g. "12" or "12.5") or a scene's name. On a bad value, the
+// message to show after "--start-at: "; `target` is then unchanged.
+std::optional<std::string> ParseStartAt(std::string_view text, SeekTarget& target);
+// The scene names, comma-separated, for help texts.
+std::string SceneNameList();
+
+// Where a seeking control takes a run that shows machine time `shown`; none
+// when it goes nowhere (the next scene after the last).
+std::optional<SeekTarget> TargetOf(PlayerControl control, machine::MachineTime shown, const SceneTimeline& scenes);
+
+// Whether a replay at `now`, with `scenes` following it, has reached `target`.
+bool Reached(const SeekTarget& target, machine::MachineTime now, const SceneTimeline& scenes);
+
+// The first frame whose first line is read at or after `t`.
+std::uint64_t FirstFrameFrom(machine::MachineTime t);
+
+}  // namespace host

@@ -1,0 +1,188 @@
+#include "host/native/cli/WindowedRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/common/SinkFanOut.h"
+#include "host/native/files/HostDrive.h"
+#include "host/native/window/Screenshot.h"
+#include "intro/Program.h"
+#include "machine/VgaDisplay.h"
+#include "platform/BreakState.h"
+#include "platform/ProgramEnd.h"
+
+namespace host {
+namespace {
+
+// With INTRO_TIMING set, the wall time from a seek's key to its first frame
+// shown goes to standard error.
+void LogSeekWhenTiming(std::chrono::steady_clock::time_point asked) {
+    if (!std::getenv("INTRO_TIMING")) return;
+    const auto took = std::chrono::steady_clock::now() - asked;
+    std::fprintf(stderr, "intro: seek shown after %.1f ms\n", std::chrono::duration<double, std::milli>(took).count());
+}
+
+}  // namespace
+
+WindowedRun::WindowedRun(const Options& options, const machine::MachineConfig& config, Window& window,
+                         AudioDevice* sound, GatedFiles& files, machine::ConsoleSink& console)
+    : config_(config),
+      options_(options),
+      window_(window),
+      sound_(sound),
+      files_(files),
+      console_(console),
+      pacer_(&window, sound) {
+    if (options.mute) volume_.toggleMute();
+    if (sound_) sound_->setGain(volume_.gain());
+}
+
+int WindowedRun::run() {
+    std::optional<SeekTarget> target = options_.startAt;
+    for (;;) {
+        try {
+            return runFrom(target);
+        } catch (const SeekRequested& seek) {
+            if (!filesFinished_) finishFiles(seek.at);
+            target = seek.target;
+        }
+    }
+}
+
+int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
+    // A fresh drive too: the run left may have had files open.
+    HostDrive drive(options_.dosDirectory, options_.driveC);
+    scenes_.restart();
+    target_ = target;
+    paused_ = false;
+    window_.restart();
+    devices_.emplace(window_, sound_ ? static_cast<machine::AudioSink&>(*sound_) : noSound_, noTrace_,
+                     OutputGate::Shift::No);
+
+    FrameFanOut frames;
+    AudioFanOut audio;
+    TraceFanOut trace;
+    frames.add(*devices_);
+    if (sound_) audio.add(*devices_);
+    if (!filesFinished_) files_.connectTo(frames, audio, trace);
+    trace.add(scenes_);
+    trace.add(*this);
+    const machine::MachineOutputs outputs{.frames = &frames,
+                                          .audio = audio.empty() ? nullptr : &audio,
+                                          .trace = &trace,
+                                          .traceCalls = true,
+                                          .console = &console_,
+                                          .clockListener = this};
+    machine::Machine machine(config_, drive, outputs);
+    machine_ = &machine;
+    // Unseen until the target: the replay converts no pixels.
+    if (target_) machine.display().setPicturesWanted(false);
+    else showFrom(0);
+
+    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
+    pacer_.playOut();
+    finishFiles(machine.now());
+    machine_ = nullptr;
+    return exitCode;
+}
+
+void WindowedRun::showFrom(std::uint64_t first) {
+    target_.reset();
+    machine_->display().setPicturesWanted(true);
+    devices_->openAtFrame(first);
+    if (!filesFinished_ && !files_.gate().open()) files_.gate().openAtFrame(first);
+    const machine::MachineTime from = machine::VgaDisplay::FrameMoment(first);
+    if (sound_) sound_->restartAt(from);
+    pacer_.attach(*machine_, from);
+    updateTitle();
+}
+
+void WindowedRun::clockAdvanced(machine::MachineTime now) {
+    if (target_) {
+        if (Reached(*target_, now, scenes_)) showFrom(FirstFrameFrom(now));
+        return;
+    }
+    pacer_.clockAdvanced(now);
+    if (seekAsked_ && window_.shownFrameStart()) {
+        LogSeekWhenTiming(*seekAsked_);
+        seekAsked_.reset();
+    }
+    if (window_.controlsWaiting())
+        for (const PlayerControl control : window_.takeControls()) take(control);
+    // A pause waits for its picture: after a seek while paused, the new one.
+    if (pauseWanted_ && window_.shownFrameStart()) pauseUntilKey();
+}
+
+void WindowedRun::graphicsCalled(machine::MachineTime t, std::string_view) {
+    // The scene timeline has seen the call already.
+    if (target_ && Reached(*target_, t, scenes_)) showFrom(FirstFrameFrom(t));
+    if (!target_) updateTitle();
+}
+
+void WindowedRun::exited(machine::MachineTime t, int) {
+    // A target past the end: the run's last picture is shown.
+    if (target_) showFrom(FirstFrameFrom(t) - (FirstFrameFrom(t) > 0 ? 1 : 0));
+}
+
+void WindowedRun::take(PlayerControl control) {
+    if (Seeks(control)) {
+        const machine::MachineTime shown = window_.shownFrameStart().value_or(0);
+        if (const std::optional<SeekTarget> target = TargetOf(control, shown, scenes_))
+        {
+            seekAsked_ = std::chrono::steady_clock::now();
+            throw SeekRequested{*target, machine_->now()};
+        }
+        return;
+    }
+    switch (control) {
+        case PlayerControl::TogglePause: pauseWanted_ = true; break;
+        case PlayerControl::ToggleMute: volume_.toggleMute(); break;
+        case PlayerControl::VolumeUp: volume_.louder(); break;
+        case PlayerControl::VolumeDown: volume_.softer(); break;
+        case PlayerControl::SaveScreenshot: saveScreenshot(); break;
+        default: break;
+    }
+    if (sound_) sound_->setGain(volume_.gain());
+    updateTitle();
+}
+
+void WindowedRun::pauseUntilKey() {
+    const machine::MachineTime stoppedAt = pacer_.wallClockMachineTime();
+    if (sound_) sound_->setPaused(true);
+    paused_ = true;
+    updateTitle();
+    for (;;) {
+        const std::optional<PlayerControl> control = window_.waitForKey();
+        if (!control || *control == PlayerControl::TogglePause) break;
+        // A seek leaves the run from here and pauses again at its target.
+        take(*control);
+    }
+    pauseWanted_ = false;
+    paused_ = false;
+    if (sound_) sound_->setPaused(false);
+    pacer_.resumeFrom(stoppedAt);
+    updateTitle();
+}
+
+void WindowedRun::saveScreenshot() const {
+    const std::optional<machine::MachineTime> shown = window_.shownFrameStart();
+    if (!shown) return;  // nothing shown yet
+    const std::string said = SaveScreenshot(window_.shownPicture(), ScreenshotName(*shown));
+    std::fprintf(stderr, "%s\n", said.c_str());
+}
+
+void WindowedRun::updateTitle() {
+    std::string title = "intro";
+    if (scenes_.current()) title += " - " + std::string(scenes_.currentTitle());
+    if (paused_) title += " - paused at " + SecondsText(window_.shownFrameStart().value_or(0)) + " s";
+    if (const std::string volume = volume_.describe(); !volume.empty()) title += " - " + volume;
+    window_.setTitle(title);
+}
+
+void WindowedRun::finishFiles(machine::MachineTime end) {
+    if (filesFinished_) return;
+    filesFinished_ = true;
+    files_.finish(end);
+}
+
+}  // namespace host
