@@ -36,6 +36,10 @@ TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
         {{"--frames", "/etc/passwd/frames"}, host::kExitCannotCreate, "/etc/passwd/frames"},
         {{"--record", "run.avi"}, host::kExitCannotCreate, "must end in .mp4 or .mkv"},
         {{"--record", "/no/such/folder/run.mp4"}, host::kExitCannotCreate, "/no/such/folder/run.mp4"},
+        {{"--start-at", "soon"}, host::kExitUsage, "--start-at: 'soon' is neither a number of seconds nor a scene"},
+        {{"--start-at", "-3"}, host::kExitUsage, "--start-at: '-3'"},
+        {{"--scale", "0"}, host::kExitUsage, "--scale"},
+        {{"--scale", "two"}, host::kExitUsage, "--scale"},
     };
     for (const BadCommandLine& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
@@ -52,7 +56,9 @@ TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
     EXPECT_EQ(result.exitCode, 0);
     for (const char* part : {"--headless", "--frames", "--storyboard", "--trace", "--machine", "--time-of-day",
                              "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "--record",
-                             "--palette-timing", "--exit-at-end", "intro.mp4", "486", "286", "host", "74"})
+                             "--palette-timing", "--exit-at-end", "--start-at", "--scale", "--fullscreen", "--mute",
+                             "intro.mp4", "486", "286", "host", "74", "dont-ask", "triple-spoke-wheels", "Esc", "PgUp",
+                             "F12"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
 

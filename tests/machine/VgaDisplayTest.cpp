@@ -183,5 +183,32 @@ TEST_F(VgaDisplayTest, ALineReadAfterAPlotShowsItAndTheRowsAboveKeepTheOldPictur
     EXPECT_EQ(sink.frames[1].at(10, 100), kWhite);
 }
 
+// Unwatched, the display hands out nothing while the program draws and
+// changes the palette; watched again, its next frame is what a display that
+// was watched all along shows.
+TEST_F(VgaDisplayTest, UnwatchedItHandsOutNoFramesAndWatchedAgainShowsThePictureAsItStands) {
+    KeptFrames watchedAllAlong;
+    VgaDisplay reference{watchedAllAlong};
+    reference.setGraphicsMode(0);
+    display.setPicturesWanted(false);
+    for (VgaDisplay* d : {&display, &reference}) {
+        for (int y = 0; y < 100; ++y) d->fillRow(y, 15);
+        d->scanOutUntil(LineOfFrame(2, 50));
+        d->setPaletteEntry(LineOfFrame(2, 50), 15, 4);  // white turns red mid-frame
+        d->plot(10, 300, 15);
+        d->scanOutUntil(LineOfFrame(3, 200));
+    }
+    EXPECT_TRUE(sink.frames.empty()) << "frames handed out while unwatched";
+    // Watched again mid-frame: the lines the beam passed are converted at once.
+    display.setPicturesWanted(true);
+    for (VgaDisplay* d : {&display, &reference}) d->scanOutUntil(LineOfFrame(4, 0));
+    ASSERT_EQ(sink.frames.size(), 1u);
+    EXPECT_EQ(sink.frames[0].number, 3u);
+    EXPECT_FALSE(sink.frames[0].sameAsPrevious);
+    EXPECT_EQ(sink.frames[0].pixels, watchedAllAlong.frames.back().pixels);
+    EXPECT_EQ(sink.frames[0].at(5, 50), 0xAA0000u) << "a row filled while unwatched, above the beam";
+    EXPECT_EQ(sink.frames[0].at(10, 300), 0xAA0000u) << "a pixel plotted while unwatched";
+}
+
 }  // namespace
 }  // namespace machine_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,23 +111,40 @@ TEST_F(WindowTest, ResizedWindowKeepsWholeFactorCentredOnBlack) {
     EXPECT_EQ(PixelsDifferingFrom(shown, picture, 1, 180, 110), 0);
 }
 
-TEST_F(WindowTest, BreakKeysAndClosingReachTheBreakStateAndNothingElseDoes) {
+// Ctrl+C, Esc and q end the run, Ctrl+Break is recorded, the player's keys
+// become controls, and no other key does anything.
+TEST_F(WindowTest, KeysReachTheBreakStateOrBecomeControlsAndClosingEndsTheRun) {
+    using host::PlayerControl;
     struct Case {
         const char* what;
         SDL_Keycode key;
         SDL_Scancode scancode;
         Uint16 mod;
         bool ctrlC, ctrlBreak;
+        std::optional<PlayerControl> control;
     };
     const Case cases[] = {
-        {"Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, true, false},
-        {"right Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL, true, false},
-        {"Ctrl+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, false, true},
-        {"Break sent as Cancel", SDLK_CANCEL, SDL_SCANCODE_CANCEL, KMOD_LCTRL, false, true},
-        {"C alone", SDLK_c, SDL_SCANCODE_C, KMOD_NONE, false, false},
-        {"Pause alone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, false, false},
-        {"Ctrl+X", SDLK_x, SDL_SCANCODE_X, KMOD_LCTRL, false, false},
-        {"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, false, false},
+        {"Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, true, false, {}},
+        {"right Ctrl+C", SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL, true, false, {}},
+        {"Ctrl+Pause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL, false, true, {}},
+        {"Break sent as Cancel", SDLK_CANCEL, SDL_SCANCODE_CANCEL, KMOD_LCTRL, false, true, {}},
+        {"Escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, true, false, {}},
+        {"q", SDLK_q, SDL_SCANCODE_Q, KMOD_NONE, true, false, {}},
+        {"C alone", SDLK_c, SDL_SCANCODE_C, KMOD_NONE, false, false, {}},
+        {"Ctrl+X", SDLK_x, SDL_SCANCODE_X, KMOD_LCTRL, false, false, {}},
+        {"Ctrl+Q", SDLK_q, SDL_SCANCODE_Q, KMOD_LCTRL, false, false, {}},
+        {"Pause alone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_NONE, false, false, PlayerControl::TogglePause},
+        {"Space", SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, false, false, PlayerControl::TogglePause},
+        {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, false, false, PlayerControl::SeekBack},
+        {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, false, false, PlayerControl::SeekForward},
+        {"Home", SDLK_HOME, SDL_SCANCODE_HOME, KMOD_NONE, false, false, PlayerControl::SeekToStart},
+        {"PgUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_NONE, false, false, PlayerControl::PreviousScene},
+        {"PgDn", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE, false, false, PlayerControl::NextScene},
+        {"M", SDLK_m, SDL_SCANCODE_M, KMOD_NONE, false, false, PlayerControl::ToggleMute},
+        {"+ as Shift+=", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LSHIFT, false, false, PlayerControl::VolumeUp},
+        {"keypad +", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_NONE, false, false, PlayerControl::VolumeUp},
+        {"-", SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_NONE, false, false, PlayerControl::VolumeDown},
+        {"F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, false, false, PlayerControl::SaveScreenshot},
     };
     for (const Case& c : cases) {
         platform::Keyboard().clear();
@@ -134,6 +152,9 @@ TEST_F(WindowTest, BreakKeysAndClosingReachTheBreakStateAndNothingElseDoes) {
         window->pumpEvents();
         EXPECT_EQ(platform::Keyboard().ctrlCPressed(), c.ctrlC) << c.what;
         EXPECT_EQ(platform::Keyboard().ctrlBreakPressed(), c.ctrlBreak) << c.what;
+        const std::vector<PlayerControl> controls = window->takeControls();
+        EXPECT_EQ(controls.size(), c.control ? 1u : 0u) << c.what;
+        if (c.control && !controls.empty()) EXPECT_EQ(controls.front(), *c.control) << c.what;
     }
 
     platform::Keyboard().clear();

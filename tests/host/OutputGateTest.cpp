@@ -1,0 +1,102 @@
+// The gate in front of the files, the window and the sound: nothing before
+// the frame it opens at, everything after; shifted, timed from there.
+#include "host/common/OutputGate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "machine/VgaDisplay.h"
+
+namespace {
+
+using host::OutputGate;
+using machine::VgaDisplay;
+
+struct Collected final : machine::FrameSink, machine::AudioSink, machine::TraceSink {
+    struct Frame {
+        std::uint64_t number;
+        machine::MachineTime start;
+        bool sameAsPrevious;
+    };
+    struct Block {
+        machine::MachineTime first;
+        std::vector<std::int16_t> lefts;
+    };
+    void frameScannedOut(const machine::ScannedFrame& f) override {
+        frames.push_back({f.number, f.start, f.sameAsPrevious});
+    }
+    void audioMixed(machine::MachineTime first, double, std::span<const machine::StereoSample> samples) override {
+        Block block{first, {}};
+        for (const machine::StereoSample& s : samples) block.lefts.push_back(s.left);
+        blocks.push_back(block);
+    }
+    void graphicsCalled(machine::MachineTime t, std::string_view call) override {
+        calls.push_back(std::to_string(t) + " " + std::string(call));
+    }
+    void exited(machine::MachineTime t, int code) override { calls.push_back(std::to_string(t) + " exit " + std::to_string(code)); }
+    std::vector<Frame> frames;
+    std::vector<Block> blocks;
+    std::vector<std::string> calls;
+};
+
+void Frames(OutputGate& gate, std::uint64_t first, std::uint64_t last) {
+    for (std::uint64_t n = first; n <= last; ++n)
+        gate.frameScannedOut({.number = n, .start = VgaDisplay::FrameMoment(n), .pixels = {}, .sameAsPrevious = true});
+}
+
+TEST(OutputGate, PassesNothingUntilOpenedThenEverythingFromItsFrameShiftedOrNot) {
+    for (const OutputGate::Shift shift : {OutputGate::Shift::No, OutputGate::Shift::ToOpening}) {
+        SCOPED_TRACE(static_cast<int>(shift));
+        const bool shifted = shift == OutputGate::Shift::ToOpening;
+        Collected out;
+        OutputGate gate(out, out, out, shift);
+        Frames(gate, 0, 3);
+        gate.graphicsCalled(10, "ClearDevice");
+        EXPECT_TRUE(out.frames.empty() && out.calls.empty()) << "closed";
+
+        gate.openAtFrame(5);
+        const machine::MachineTime opening = VgaDisplay::FrameMoment(5);
+        Frames(gate, 4, 6);
+        gate.graphicsCalled(opening - 1, "SetColor 1");
+        gate.graphicsCalled(opening, "SetColor 2");
+        gate.exited(opening + 1000, 0);
+        ASSERT_EQ(out.frames.size(), 2u);
+        EXPECT_EQ(out.frames[0].number, shifted ? 0u : 5u);
+        EXPECT_EQ(out.frames[0].start, shifted ? 0 : opening);
+        EXPECT_FALSE(out.frames[0].sameAsPrevious) << "the sinks never saw the frame before";
+        EXPECT_EQ(out.frames[1].number, shifted ? 1u : 6u);
+        EXPECT_EQ(out.frames[1].start, VgaDisplay::FrameMoment(6) - (shifted ? opening : 0));
+        EXPECT_TRUE(out.frames[1].sameAsPrevious);
+        EXPECT_EQ(out.calls, (std::vector<std::string>{std::to_string(shifted ? 0 : opening) + " SetColor 2",
+                                                       std::to_string((shifted ? 0 : opening) + 1000) + " exit 0"}));
+    }
+}
+
+TEST(OutputGate, CutsASoundBlockThatBeginsBeforeTheOpeningAtItsFirstSampleFromThere) {
+    Collected out;
+    OutputGate gate(out, out, out, OutputGate::Shift::ToOpening);
+    constexpr double kRate = 1000.0;  // a sample every millisecond
+    const machine::MachineTime opening = VgaDisplay::FrameMoment(3);  // 50.05 ms
+    std::vector<machine::StereoSample> samples;
+    for (std::int16_t i = 0; i < 100; ++i) samples.push_back({i, i});
+    gate.audioMixed(0, kRate, samples);
+    EXPECT_TRUE(out.blocks.empty()) << "closed";
+
+    gate.openAtFrame(3);
+    gate.audioMixed(0, kRate, std::span(samples).first(50));  // wholly before the opening
+    EXPECT_TRUE(out.blocks.empty());
+    gate.audioMixed(0, kRate, samples);
+    ASSERT_EQ(out.blocks.size(), 1u);
+    // Sample 51 at 51 ms is the first at or after 50.05 ms.
+    EXPECT_EQ(out.blocks[0].lefts.front(), 51);
+    EXPECT_EQ(out.blocks[0].lefts.size(), 49u);
+    EXPECT_EQ(out.blocks[0].first, 51 * machine::kMillisecond - opening);
+    gate.audioMixed(opening + 5, kRate, std::span(samples).first(3));
+    ASSERT_EQ(out.blocks.size(), 2u);
+    EXPECT_EQ(out.blocks[1].first, 5u) << "a later block passes whole, shifted";
+    EXPECT_EQ(out.blocks[1].lefts.size(), 3u);
+}
+
+}  // namespace

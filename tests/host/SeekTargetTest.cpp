@@ -1,0 +1,112 @@
+// Where --start-at and the seeking keys take a run, and when a replay has got there.
+#include "host/common/SeekTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine/VgaDisplay.h"
+
+namespace {
+
+using host::PlayerControl;
+using host::SceneStartTarget;
+using host::SeekTarget;
+using machine::kMillisecond;
+using machine::kSecond;
+
+TEST(StartAt, TakesSecondsOrASceneNameAndRefusesAnythingElseListingTheScenes) {
+    struct Good {
+        const char* text;
+        SeekTarget target;
+    };
+    const Good goods[] = {
+        {"0", machine::MachineTime{0}},
+        {"12", 12 * kSecond},
+        {"12.5", 12 * kSecond + 500 * kMillisecond},
+        {"0.000000001", machine::MachineTime{1}},
+        {"another-plomf-vix", SceneStartTarget{0}},
+        {"dont-ask", SceneStartTarget{5}},
+        {"thats-all", SceneStartTarget{8}},
+    };
+    for (const Good& good : goods) {
+        SeekTarget target = machine::MachineTime{77};
+        EXPECT_EQ(host::ParseStartAt(good.text, target), std::nullopt) << good.text;
+        EXPECT_EQ(target, good.target) << good.text;
+    }
+    for (const char* bad : {"", "-1", "1e3", "12.", ".5", "1.0000000001", "twelve", "Dont-Ask", "12 s", "0x10"}) {
+        SeekTarget target = machine::MachineTime{77};
+        const auto error = host::ParseStartAt(bad, target);
+        ASSERT_TRUE(error) << bad;
+        EXPECT_EQ(target, SeekTarget{machine::MachineTime{77}}) << "unchanged after " << bad;
+        EXPECT_NE(error->find("'" + std::string(bad) + "'"), std::string::npos) << *error;
+        EXPECT_NE(error->find(host::SceneNameList()), std::string::npos) << *error;
+    }
+    EXPECT_EQ(host::SceneNameList().find("another-plomf-vix, by-the-one-and-only, "), 0u);
+}
+
+// A timeline that has seen the first three scenes begin at 2, 5 and 8 s.
+host::SceneTimeline ThreeScenes() {
+    host::SceneTimeline scenes;
+    scenes.graphicsCalled(2 * kSecond, R"(OutTextXY 70 230 "another plomf vix...")");
+    scenes.graphicsCalled(5 * kSecond, R"(OutTextXY 70 230 "by the one and only")");
+    scenes.graphicsCalled(8 * kSecond, R"(OutTextXY 10 220 "ZORBLEQUIM VANTRIX!")");
+    return scenes;
+}
+
+TEST(SeekTarget, EachControlGoesWhereItSays) {
+    const host::SceneTimeline scenes = ThreeScenes();
+    struct Case {
+        PlayerControl control;
+        machine::MachineTime shown;
+        std::optional<SeekTarget> target;
+    };
+    const Case cases[] = {
+        {PlayerControl::SeekForward, 6 * kSecond, 11 * kSecond},
+        {PlayerControl::SeekBack, 6 * kSecond, machine::MachineTime{1 * kSecond}},
+        {PlayerControl::SeekBack, 3 * kSecond, machine::MachineTime{0}},  // not before the start
+        {PlayerControl::SeekToStart, 9 * kSecond, machine::MachineTime{0}},
+        {PlayerControl::NextScene, 1 * kSecond, SceneStartTarget{0}},   // from the start-up
+        {PlayerControl::NextScene, 6 * kSecond, SceneStartTarget{2}},
+        {PlayerControl::NextScene, 9 * kSecond, SceneStartTarget{3}},   // not reached yet: the replay finds it
+        {PlayerControl::PreviousScene, 6 * kSecond, SceneStartTarget{0}},
+        {PlayerControl::PreviousScene, 3 * kSecond, machine::MachineTime{0}},  // in the first scene
+        {PlayerControl::PreviousScene, 1 * kSecond, machine::MachineTime{0}},
+        {PlayerControl::ToggleMute, 6 * kSecond, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.control));
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(host::TargetOf(c.control, c.shown, scenes), c.target);
+    }
+    host::SceneTimeline atTheEnd;
+    atTheEnd.graphicsCalled(40 * kSecond, R"(OutTextXY 30 180 "that's all!")");
+    EXPECT_EQ(host::TargetOf(PlayerControl::NextScene, 41 * kSecond, atTheEnd), std::nullopt) << "no scene after the last";
+}
+
+TEST(SeekTarget, AReplayReachesAMomentByTheClockAndASceneByItsFirstCall) {
+    host::SceneTimeline scenes;
+    const SeekTarget moment = 3 * kSecond;
+    EXPECT_FALSE(host::Reached(moment, 3 * kSecond - 1, scenes));
+    EXPECT_TRUE(host::Reached(moment, 3 * kSecond, scenes));
+
+    const SeekTarget second = SceneStartTarget{1};
+    EXPECT_FALSE(host::Reached(second, 100 * kSecond, scenes)) << "time alone reaches no scene";
+    scenes.graphicsCalled(2 * kSecond, R"(OutTextXY 70 230 "another plomf vix...")");
+    EXPECT_FALSE(host::Reached(second, 2 * kSecond, scenes));
+    scenes.graphicsCalled(5 * kSecond, R"(OutTextXY 70 230 "by the one and only")");
+    EXPECT_TRUE(host::Reached(second, 5 * kSecond, scenes));
+    EXPECT_TRUE(host::Reached(SceneStartTarget{0}, 5 * kSecond, scenes)) << "a scene already passed";
+}
+
+TEST(SeekTarget, FirstFrameFromIsTheFirstWhoseFirstLineIsAtOrAfterTheMoment) {
+    using machine::VgaDisplay;
+    for (const std::uint64_t frame : {0ull, 1ull, 2ull, 1229ull, 2818ull}) {
+        const machine::MachineTime start = VgaDisplay::FrameMoment(frame);
+        EXPECT_EQ(host::FirstFrameFrom(start), frame);
+        EXPECT_EQ(host::FirstFrameFrom(start + 1), frame + 1);
+        if (frame > 0) EXPECT_EQ(host::FirstFrameFrom(start - 1), frame);
+    }
+}
+
+}  // namespace
