@@ -84,4 +84,8 @@ std::uint64_t FirstFrameFrom(machine::MachineTime t) {
     return frame;
 }
 
+machine::MachineTime ShownFrameMoment(machine::MachineTime t) {
+    return machine::VgaDisplay::FrameMoment(FirstFrameFrom(t + 1) - 1);
+}
+
 }  // namespace host

@@ -39,5 +39,7 @@ bool Reached(const SeekTarget& target, machine::MachineTime now, const SceneTime
 
 // The first frame whose first line is read at or after `t`.
 std::uint64_t FirstFrameFrom(machine::MachineTime t);
+// The moment of the frame on the screen at `t`: the last whose first line was read at or before it.
+machine::MachineTime ShownFrameMoment(machine::MachineTime t);
 
 }  // namespace host

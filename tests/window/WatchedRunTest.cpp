@@ -4,7 +4,6 @@
 // keeps the runs short: only the waits take time, about 9.15 s in all; the first
 // caption is held from 1.15 s to 2.15 s.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,11 +15,11 @@
 #include <iterator>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "VirtualDisplayTest.h"
+#include "WatchedIntro.h"
 #include "host/IntroProcess.h"
 #include "recording/MediaProbe.h"
 
@@ -34,9 +33,16 @@ using host_test::RunIntroProcess;
 using host_test::TemporaryFolder;
 using host_test::TimeOf;
 using namespace std::chrono_literals;
+using window_test::EndsWithin;
+using window_test::Exited;
+using window_test::FramePng;
+using window_test::Geometry;
+using window_test::IntroWindow;
+using window_test::kScreenHeight;
+using window_test::kScreenWidth;
+using window_test::Screenshot;
+using window_test::Xdotool;
 
-constexpr int kScreenWidth = 1280;   // the virtual display's screen
-constexpr int kScreenHeight = 1024;
 constexpr double kRunSeconds = 9.1;  // the whole run on the host profile lasts a little longer
 constexpr auto kInFirstCaption = 1650ms;   // the middle of its hold, in wall time from the window's opening
 
@@ -44,20 +50,6 @@ std::vector<std::string> RunArguments(std::vector<std::string> more) {
     std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
     all.insert(all.end(), more.begin(), more.end());
     return all;
-}
-
-bool Exited(pid_t child) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
-}
-
-// Waits for the child to end, leaving it to be reaped; kills it after `limit`.
-bool EndsWithin(pid_t child, std::chrono::milliseconds limit) {
-    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(20ms))
-        if (Exited(child)) return true;
-    ::kill(child, SIGKILL);
-    return false;
 }
 
 // Waits until the trace ends with the exit line (written when the run's files are finished).
@@ -70,65 +62,6 @@ bool TraceFinishedWithin(const std::filesystem::path& trace, std::chrono::millis
     return false;
 }
 
-void Xdotool(const std::string& arguments) {
-    EXPECT_EQ(std::system(("timeout 10 xdotool " + arguments).c_str()), 0) << "xdotool " << arguments;
-}
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Where the intro's window lies on the screen, once it is there.
-Geometry IntroWindow() {
-    std::istringstream shell(
-        recording_test::CommandOutput("timeout 10 xdotool search --sync --name '^intro$' getwindowgeometry --shell"));
-    Geometry window;
-    for (std::string line; std::getline(shell, line);) {
-        const auto value = [&] { return std::stoi(line.substr(line.find('=') + 1)); };
-        if (line.starts_with("X=")) window.x = value();
-        if (line.starts_with("Y=")) window.y = value();
-        if (line.starts_with("WIDTH=")) window.width = value();
-        if (line.starts_with("HEIGHT=")) window.height = value();
-    }
-    return window;
-}
-
-// The whole X screen as RGB, 3 bytes a pixel, as a screen recorder sees it.
-std::vector<std::uint8_t> Screenshot(const std::filesystem::path& png) {
-    const std::string grab = "ffmpeg -v error -f x11grab -draw_mouse 0 -video_size " +
-                             std::to_string(kScreenWidth) + "x" +
-                             std::to_string(kScreenHeight) + " -i " +
-                             std::getenv("DISPLAY") + " -frames:v 1 -y " + recording_test::Quoted(png.string());
-    EXPECT_EQ(std::system(grab.c_str()), 0) << grab;
-    return recording_test::DecodePicture(png.string(), 0);
-}
-
-std::filesystem::path FramePng(const std::filesystem::path& folder, std::uint64_t frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(frame));
-    return folder / name;
-}
-
-// Pixels of the window on the screen that differ from the frame at twice its size.
-int PixelsDifferingFromFrame(const std::vector<std::uint8_t>& screen, const Geometry& window,
-                             const std::filesystem::path& framePng) {
-    const std::vector<std::uint8_t> frame = recording_test::DecodePicture(framePng.string(), 0);
-    EXPECT_EQ(frame.size(), 640u * 480 * 3) << framePng;
-    EXPECT_EQ(screen.size(), std::size_t{kScreenWidth} *
-                                 kScreenHeight * 3);
-    if (frame.size() != 640u * 480 * 3 || screen.empty()) return -1;
-    int differing = 0;
-    for (int y = 0; y < 960; ++y) {
-        for (int x = 0; x < 1280; ++x) {
-            const std::size_t on = 3 * (static_cast<std::size_t>(window.y + y) * kScreenWidth +
-                                        static_cast<std::size_t>(window.x + x));
-            const std::size_t in = 3 * (static_cast<std::size_t>(y / 2) * 640 + static_cast<std::size_t>(x / 2));
-            differing += screen[on] != frame[in] || screen[on + 1] != frame[in + 1] || screen[on + 2] != frame[in + 2];
-        }
-    }
-    return differing;
-}
-
 // A frame of the run that the screen showed: one whose picture, at twice its
 // size, is pixel for pixel what the window showed; none when no frame of the
 // run matches. Frames with the same picture have the same PNG bytes, so each
@@ -138,7 +71,7 @@ std::optional<std::filesystem::path> FrameOnScreen(const std::vector<std::uint8_
     std::set<std::string> pictures;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (!pictures.insert(ReadFile(entry.path())).second) continue;
-        if (PixelsDifferingFromFrame(screen, window, entry.path()) == 0) return entry.path();
+        if (window_test::PixelsDifferingFromFrame(screen, window, entry.path(), 2) == 0) return entry.path();
     }
     return std::nullopt;
 }
@@ -265,6 +198,7 @@ TEST_F(WatchedRun, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosC
         Geometry window;
         std::vector<std::uint8_t> screen;
         bool finished = false, waitedAfterTheEnd = false, ended = false;
+        std::string titleAfterTheEnd;
         const auto result = RunIntroProcess(arguments, [&](pid_t child) {
             window = IntroWindow();
             std::this_thread::sleep_for(kInFirstCaption);
@@ -273,6 +207,7 @@ TEST_F(WatchedRun, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosC
             std::this_thread::sleep_for(500ms);
             waitedAfterTheEnd = !Exited(child);
             if (waitedAfterTheEnd) {
+                titleAfterTheEnd = window_test::IntroTitle();
                 screen = Screenshot(out / "screen.png");
                 if (c.endWaitWithSignal) ::kill(child, c.endWaitWithSignal);
                 else Xdotool("key space");
@@ -289,10 +224,11 @@ TEST_F(WatchedRun, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosC
         EXPECT_GT(static_cast<double>(TimeOf(trace.back())) / 1e6, kRunSeconds) << "the run went to its end";
         EXPECT_EQ(waitedAfterTheEnd, !c.exitAtEnd);
         if (!waitedAfterTheEnd) continue;
+        EXPECT_EQ(titleAfterTheEnd, "intro - ended, press a key to close");
         const auto frames = std::distance(std::filesystem::directory_iterator(out / "frames"), {});
         const auto lastFrame = FramePng(out / "frames", static_cast<std::uint64_t>(frames - 1));
         EXPECT_TRUE(HasWhite(lastFrame)) << "the closing caption is in the last frame";
-        EXPECT_EQ(PixelsDifferingFromFrame(screen, window, lastFrame), 0);
+        EXPECT_EQ(window_test::PixelsDifferingFromFrame(screen, window, lastFrame, 2), 0);
     }
 }
 

@@ -153,8 +153,8 @@ TEST_F(WindowTest, KeysReachTheBreakStateOrBecomeControlsAndClosingEndsTheRun) {
         EXPECT_EQ(platform::Keyboard().ctrlCPressed(), c.ctrlC) << c.what;
         EXPECT_EQ(platform::Keyboard().ctrlBreakPressed(), c.ctrlBreak) << c.what;
         const std::vector<PlayerControl> controls = window->takeControls();
-        EXPECT_EQ(controls.size(), c.control ? 1u : 0u) << c.what;
-        if (c.control && !controls.empty()) EXPECT_EQ(controls.front(), *c.control) << c.what;
+        const std::vector<PlayerControl> expected = c.control ? std::vector{*c.control} : std::vector<PlayerControl>{};
+        EXPECT_EQ(controls, expected) << c.what;
     }
 
     platform::Keyboard().clear();
@@ -208,6 +208,38 @@ TEST_F(WindowTest, AfterTheEndKeepsTheLastPictureUntilAKeyOrClosing) {
 
     pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     window->waitForCloseOrKey();  // returns: the window was closed
+}
+
+// While paused the window waits for the next key: a player's key gives its
+// control, F11 still toggles fullscreen without ending the wait, any other
+// key resumes with no control, and Esc ends the run.
+TEST_F(WindowTest, WhilePausedTheNextKeyGivesItsControlOrResumes) {
+    pushKey(SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE);
+    pushKey(SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE);
+    EXPECT_EQ(window->waitForKey(), host::PlayerControl::SeekForward);
+    EXPECT_TRUE(window->fullscreen());
+    pushKey(SDLK_a, SDL_SCANCODE_A, KMOD_NONE);
+    EXPECT_EQ(window->waitForKey(), std::nullopt);
+    EXPECT_FALSE(platform::Keyboard().ctrlCPressed());
+    pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    EXPECT_EQ(window->waitForKey(), std::nullopt);
+    EXPECT_TRUE(platform::Keyboard().ctrlCPressed());
+    EXPECT_TRUE(window->takeControls().empty()) << "a control taken in the wait is not kept for later";
+}
+
+TEST_F(WindowTest, OpensAtTheScaleAndInTheFullscreenAskedFor) {
+    window.reset();
+    std::string whyNot;
+    const auto atOne = host::Window::Open(whyNot, {.scale = 1});
+    ASSERT_NE(atOne, nullptr) << whyNot;
+    int width = 0, height = 0;
+    atOne->size(width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_FALSE(atOne->fullscreen());
+    const auto full = host::Window::Open(whyNot, {.scale = std::nullopt, .fullscreen = true});
+    ASSERT_NE(full, nullptr) << whyNot;
+    EXPECT_TRUE(full->fullscreen());
 }
 
 }  // namespace

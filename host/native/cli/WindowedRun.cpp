@@ -54,7 +54,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     HostDrive drive(options_.dosDirectory, options_.driveC);
     scenes_.restart();
     target_ = target;
-    paused_ = false;
+    pausedAt_.reset();
     window_.restart();
     devices_.emplace(window_, sound_ ? static_cast<machine::AudioSink&>(*sound_) : noSound_, noTrace_,
                      OutputGate::Shift::No);
@@ -126,8 +126,7 @@ void WindowedRun::exited(machine::MachineTime t, int) {
 
 void WindowedRun::take(PlayerControl control) {
     if (Seeks(control)) {
-        const machine::MachineTime shown = window_.shownFrameStart().value_or(0);
-        if (const std::optional<SeekTarget> target = TargetOf(control, shown, scenes_))
+        if (const std::optional<SeekTarget> target = TargetOf(control, shownMoment(), scenes_))
         {
             seekAsked_ = std::chrono::steady_clock::now();
             throw SeekRequested{*target, machine_->now()};
@@ -146,10 +145,14 @@ void WindowedRun::take(PlayerControl control) {
     updateTitle();
 }
 
+machine::MachineTime WindowedRun::shownMoment() const {
+    return ShownFrameMoment(pausedAt_.value_or(pacer_.wallClockMachineTime()));
+}
+
 void WindowedRun::pauseUntilKey() {
     const machine::MachineTime stoppedAt = pacer_.wallClockMachineTime();
     if (sound_) sound_->setPaused(true);
-    paused_ = true;
+    pausedAt_ = stoppedAt;
     updateTitle();
     for (;;) {
         const std::optional<PlayerControl> control = window_.waitForKey();
@@ -158,23 +161,22 @@ void WindowedRun::pauseUntilKey() {
         take(*control);
     }
     pauseWanted_ = false;
-    paused_ = false;
+    pausedAt_.reset();
     if (sound_) sound_->setPaused(false);
     pacer_.resumeFrom(stoppedAt);
     updateTitle();
 }
 
 void WindowedRun::saveScreenshot() const {
-    const std::optional<machine::MachineTime> shown = window_.shownFrameStart();
-    if (!shown) return;  // nothing shown yet
-    const std::string said = SaveScreenshot(window_.shownPicture(), ScreenshotName(*shown));
+    if (!window_.shownFrameStart()) return;  // nothing shown yet
+    const std::string said = SaveScreenshot(window_.shownPicture(), ScreenshotName(shownMoment()));
     std::fprintf(stderr, "%s\n", said.c_str());
 }
 
 void WindowedRun::updateTitle() {
     std::string title = "intro";
     if (scenes_.current()) title += " - " + std::string(scenes_.currentTitle());
-    if (paused_) title += " - paused at " + SecondsText(window_.shownFrameStart().value_or(0)) + " s";
+    if (pausedAt_) title += " - paused at " + SecondsText(shownMoment()) + " s";
     if (const std::string volume = volume_.describe(); !volume.empty()) title += " - " + volume;
     window_.setTitle(title);
 }

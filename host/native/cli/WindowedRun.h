@@ -56,6 +56,8 @@ private:
     // Waits for the next key with the machine and the wall clock stopped.
     void pauseUntilKey();
     void saveScreenshot() const;
+    // The moment of the frame on the screen: a repeated picture counts as the frame it repeats in.
+    machine::MachineTime shownMoment() const;
     void updateTitle();
     void finishFiles(machine::MachineTime end);
 
@@ -76,7 +78,7 @@ private:
     std::optional<OutputGate> devices_;    // the window and the sound device behind their gate
     bool filesFinished_ = false;
     bool pauseWanted_ = false;  // paused when the next frame is shown (a pause, or a seek while paused)
-    bool paused_ = false;
+    std::optional<machine::MachineTime> pausedAt_;  // where the wall clock stopped, while paused
     std::optional<std::chrono::steady_clock::time_point> seekAsked_;  // until the seek's first frame shows
 };
 

@@ -1,0 +1,265 @@
+// The player's keys on the real program in a window on a virtual X display:
+// pause, seeks, the picture saved with F12, Esc, --scale and --mute. What
+// the window shows is compared with the frames of an unseeked headless run
+// of the same seed. `--machine host` keeps the runs short (about 9.15 s; the
+// first caption is held from 1.15 s to 2.15 s).
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VirtualDisplayTest.h"
+#include "WatchedIntro.h"
+#include "host/IntroProcess.h"
+#include "host/common/SeekTarget.h"
+#include "machine/VgaDisplay.h"
+#include "recording/MediaProbe.h"
+
+namespace {
+
+using host_test::EventOf;
+using host_test::Le32;
+using host_test::Lines;
+using host_test::ReadFile;
+using host_test::RunIntroProcess;
+using host_test::TemporaryFolder;
+using host_test::TimeOf;
+using namespace std::chrono_literals;
+using namespace window_test;
+
+constexpr auto kInFirstCaption = 1650ms;  // in wall time from the window's opening
+
+std::vector<std::string> RunArguments(std::vector<std::string> more) {
+    std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
+// The machine time in milliseconds a title shows after "paused at ", or -1.
+long PausedAtMs(const std::string& title) {
+    const std::size_t at = title.find("paused at ");
+    if (at == std::string::npos) return -1;
+    const double seconds = std::stod(title.substr(at + 10));
+    return std::lround(seconds * 1000);
+}
+
+// Waits until the title says the run is paused at a moment other than `not`; -1 if it never does.
+long WaitForPauseOtherThan(long notMs) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(20ms)) {
+        const long ms = PausedAtMs(IntroTitle());
+        if (ms >= 0 && ms != notMs) return ms;
+    }
+    return -1;
+}
+
+// The frame that begins in the millisecond `ms` of machine time.
+std::uint64_t FrameAtMs(long ms) {
+    const machine::MachineTime t = static_cast<machine::MachineTime>(ms) * machine::kMillisecond;
+    const std::uint64_t frame = host::FirstFrameFrom(t);
+    EXPECT_LT(machine::VgaDisplay::FrameMoment(frame), t + machine::kMillisecond) << "no frame begins at " << ms;
+    return frame;
+}
+
+struct Stereo {
+    std::int16_t left, right;
+    bool operator==(const Stereo&) const = default;
+};
+
+std::vector<Stereo> Samples(const std::string& bytes, std::size_t from) {
+    std::vector<Stereo> samples((bytes.size() - from) / sizeof(Stereo));
+    std::memcpy(samples.data(), bytes.data() + from, samples.size() * sizeof(Stereo));
+    return samples;
+}
+
+// The longest stretch of silence: where it begins and how long it is.
+std::pair<std::size_t, std::size_t> LongestSilence(const std::vector<Stereo>& samples) {
+    std::pair<std::size_t, std::size_t> longest{0, 0};
+    for (std::size_t i = 0; i < samples.size();) {
+        std::size_t j = i;
+        while (j < samples.size() && samples[j] == Stereo{0, 0}) ++j;
+        if (j - i > longest.second) longest = {i, j - i};
+        i = j + 1;
+    }
+    return longest;
+}
+
+// Where `piece` lies in `whole`, or npos.
+std::size_t Find(const std::vector<Stereo>& whole, const std::vector<Stereo>& piece) {
+    const auto at = std::search(whole.begin(), whole.end(), piece.begin(), piece.end());
+    return at == whole.end() ? std::string::npos : static_cast<std::size_t>(at - whole.begin());
+}
+
+class Player : public VirtualDisplayTest {
+protected:
+    void SetUp() override {
+        VirtualDisplayTest::SetUp();
+        if (IsSkipped()) return;
+        for (const char* tool : {"xdotool", "ffmpeg"})
+            if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
+                GTEST_SKIP() << tool << " is not installed (scripts/install-packages installs it)";
+        ASSERT_EQ(RunIntroProcess(RunArguments({"--headless", "--frames", (unseeked / "frames").string(), "--trace",
+                                                (unseeked / "t.txt").string()}))
+                      .exitCode,
+                  0);
+        for (const std::string& line : Lines(ReadFile(unseeked / "t.txt")))
+            if (EventOf(line).starts_with("gfx "))
+                scenes.graphicsCalled(TimeOf(line) * machine::kMicrosecond, EventOf(line).substr(4));
+    }
+    void TearDown() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    // Plays into a file at the device's pace, as a sound card would.
+    void playInto(const std::filesystem::path& raw) {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    }
+    TemporaryFolder unseeked;
+    host::SceneTimeline scenes;  // of the unseeked run
+};
+
+// Pause for 2 s: the machine time stops and goes on without a jump, and the
+// sound device plays silence meanwhile, then goes on with the very sound it
+// stopped at. Seeks while paused show the frame of the target moment that
+// an unseeked run scans out there, F12 saves the frame shown, and the files
+// end at the first seek.
+TEST_F(Player, PausesWithoutAJumpSeeksToTheUnseekedRunsFramesAndSavesThePictureShown) {
+    TemporaryFolder out;
+    playInto(out / "played.raw");
+    Geometry window;
+    long paused = -1, stillPaused = -1, pausedAgain = -1, afterRight = -1, afterLeft = -1, afterPgDn = -1;
+    std::string titleAfterPgDn;
+    std::vector<std::uint8_t> atPause, atRight, atLeft;
+    bool ended = false;
+    const auto result = RunIntroProcess(
+        RunArguments({"--scale", "1", "--wav", (out / "a.wav").string(), "--trace", (out / "t.txt").string()}),
+        [&](pid_t child) {
+            window = IntroWindow();
+            std::this_thread::sleep_for(kInFirstCaption);
+            Xdotool("key space");
+            paused = WaitForPauseOtherThan(-1);
+            std::this_thread::sleep_for(2s);
+            stillPaused = PausedAtMs(IntroTitle());
+            Xdotool("key space");
+            std::this_thread::sleep_for(1s);
+            Xdotool("key space");
+            pausedAgain = WaitForPauseOtherThan(paused);
+            atPause = Screenshot(out / "pause.png");
+            Xdotool("key F12");
+            Xdotool("key Right");
+            afterRight = WaitForPauseOtherThan(pausedAgain);
+            atRight = Screenshot(out / "right.png");
+            Xdotool("key Left");
+            afterLeft = WaitForPauseOtherThan(afterRight);
+            atLeft = Screenshot(out / "left.png");
+            Xdotool("key Next");
+            afterPgDn = WaitForPauseOtherThan(afterLeft);
+            titleAfterPgDn = IntroTitle();
+            Xdotool("key Escape");
+            ended = EndsWithin(child, 10s);
+        },
+        [&] { EXPECT_EQ(::chdir(out.path().c_str()), 0); });
+    ASSERT_TRUE(ended) << result.err;
+    EXPECT_EQ(result.exitCode, 255) << "Esc ends the run as Ctrl+C does";
+    EXPECT_EQ(window.width, 640) << "--scale 1";
+    EXPECT_EQ(window.height, 480);
+
+    ASSERT_GE(paused, 1000) << "the first caption's hold";
+    EXPECT_EQ(stillPaused, paused) << "machine time went on during the pause";
+    EXPECT_GE(pausedAgain - paused, 900) << "a second of playing between the pauses";
+    EXPECT_LE(pausedAgain - paused, 1300) << "machine time jumped after the pause";
+
+    EXPECT_EQ(PixelsDifferingFromFrame(atPause, window, FramePng(unseeked / "frames", FrameAtMs(pausedAgain)), 1), 0);
+    const std::filesystem::path saved = out / ("intro-" + std::to_string(pausedAgain / 1000) + "." +
+                                               std::to_string(1000 + pausedAgain % 1000).substr(1) + ".png");
+    ASSERT_TRUE(std::filesystem::exists(saved)) << result.err;
+    EXPECT_NE(result.err.find("intro: saved the picture as intro-"), std::string::npos) << result.err;
+    EXPECT_EQ(recording_test::DecodePicture(saved.string(), 0),
+              recording_test::DecodePicture(FramePng(unseeked / "frames", FrameAtMs(pausedAgain)).string(), 0));
+
+    // Each seek lands on the first frame at or after its target.
+    EXPECT_GE(afterRight, pausedAgain + 5000);
+    EXPECT_LT(afterRight, pausedAgain + 5017);
+    EXPECT_EQ(PixelsDifferingFromFrame(atRight, window, FramePng(unseeked / "frames", FrameAtMs(afterRight)), 1), 0);
+    EXPECT_GE(afterLeft, afterRight - 5000);
+    EXPECT_LT(afterLeft, afterRight - 4983);
+    EXPECT_EQ(PixelsDifferingFromFrame(atLeft, window, FramePng(unseeked / "frames", FrameAtMs(afterLeft)), 1), 0);
+    // PgDn: the first frame of the next scene.
+    const auto sceneLeft = scenes.sceneAt(static_cast<machine::MachineTime>(afterLeft) * machine::kMillisecond);
+    ASSERT_TRUE(sceneLeft && *sceneLeft + 1 < host::Scenes().size());
+    const std::size_t next = *sceneLeft + 1;
+    EXPECT_NE(titleAfterPgDn.find(host::Scenes()[next].title), std::string::npos) << titleAfterPgDn;
+    const std::uint64_t nextFrame = host::FirstFrameFrom(*scenes.startOf(next));
+    EXPECT_EQ(afterPgDn, static_cast<long>(machine::VgaDisplay::FrameMoment(nextFrame) / machine::kMillisecond));
+
+    // The files hold the run up to the first seek: no exit line, the WAV up to the moment of the seek.
+    const std::string wav = ReadFile(out / "a.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(Le32(wav, 4), wav.size() - 8) << "the WAV's header is finished";
+    const double filesEnd = Le32(wav, 40) / 4.0 / 48000;
+    EXPECT_GE(filesEnd, pausedAgain / 1000.0);
+    EXPECT_LT(filesEnd, pausedAgain / 1000.0 + 0.1);
+    const auto trace = Lines(ReadFile(out / "t.txt"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_FALSE(EventOf(trace.back()).starts_with("exit")) << trace.back();
+    EXPECT_LE(static_cast<double>(TimeOf(trace.back())) / 1e6, filesEnd);
+
+    // The device stopped for the first pause and took up the sound where it had stopped.
+    const std::vector<Stereo> played = Samples(ReadFile(out / "played.raw"), 0);
+    const std::vector<Stereo> card = Samples(wav, 44);
+    const auto [silenceStart, silenceLength] = LongestSilence(played);
+    EXPECT_GE(silenceLength, 48000 * 19 / 10) << "the 2 s pause";
+    EXPECT_LE(silenceLength, 48000 * 25 / 10);
+    constexpr std::size_t kPiece = 480;
+    ASSERT_GE(silenceStart, kPiece);
+    ASSERT_LE(silenceStart + silenceLength + kPiece, played.size());
+    const std::vector<Stereo> before(played.begin() + static_cast<long>(silenceStart - kPiece),
+                                     played.begin() + static_cast<long>(silenceStart));
+    const std::vector<Stereo> after(played.begin() + static_cast<long>(silenceStart + silenceLength),
+                                    played.begin() + static_cast<long>(silenceStart + silenceLength + kPiece));
+    const std::size_t beforeAt = Find(card, before);
+    ASSERT_NE(beforeAt, std::string::npos) << "the sound before the pause is not the card's";
+    EXPECT_EQ(Find(card, after), beforeAt + kPiece) << "the sound after the pause does not go on where it stopped";
+}
+
+// Esc ends the run at once with 255 and finished files; --mute silences the
+// sound device while the files keep the card's sound.
+TEST_F(Player, EscEndsWithFinishedFilesAndMuteSilencesOnlyTheDevice) {
+    TemporaryFolder out;
+    playInto(out / "played.raw");
+    bool ended = false;
+    const auto result = RunIntroProcess(
+        RunArguments({"--mute", "--wav", (out / "a.wav").string(), "--trace", (out / "t.txt").string()}),
+        [&](pid_t child) {
+            IntroWindow();
+            std::this_thread::sleep_for(kInFirstCaption);
+            Xdotool("key Escape");
+            ended = EndsWithin(child, 10s);
+        });
+    ASSERT_TRUE(ended) << result.err;
+    EXPECT_EQ(result.exitCode, 255);
+    const auto trace = Lines(ReadFile(out / "t.txt"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(EventOf(trace.back()), "exit 255");
+    const double end = static_cast<double>(TimeOf(trace.back())) / 1e6;
+    EXPECT_LT(end, 3.0) << "the run went on after Esc";
+    const std::string wav = ReadFile(out / "a.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+    EXPECT_NEAR(Le32(wav, 40) / 4.0, end * 48000, 1.0);
+    const std::vector<Stereo> card = Samples(wav, 44);
+    EXPECT_TRUE(std::any_of(card.begin(), card.end(), [](Stereo s) { return std::abs(s.left) > 1000; }));
+    const std::vector<Stereo> played = Samples(ReadFile(out / "played.raw"), 0);
+    EXPECT_GT(played.size(), 48000u) << "the device played at least a second";
+    EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](Stereo s) { return s == Stereo{0, 0}; }))
+        << "the muted device played sound";
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// Looking at the intro's window from outside, as a person or a screen
+// recorder does: where it is, what it is titled, what it shows, keys typed
+// into it, and whether the process has ended.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace window_test {
+
+inline constexpr int kScreenWidth = 1280;  // the virtual display's screen
+inline constexpr int kScreenHeight = 1024;
+
+// Whether the child has ended (it is left to be reaped).
+bool Exited(pid_t child);
+// Waits for the child to end, leaving it to be reaped; kills it after `limit`.
+bool EndsWithin(pid_t child, std::chrono::milliseconds limit);
+
+// Runs xdotool with `arguments`, expecting it to succeed.
+void Xdotool(const std::string& arguments);
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// Where the intro's window lies on the screen, once it is there.
+Geometry IntroWindow();
+// The intro window's title now.
+std::string IntroTitle();
+
+// The whole X screen as RGB, 3 bytes a pixel, as a screen recorder sees it.
+std::vector<std::uint8_t> Screenshot(const std::filesystem::path& png);
+
+// FOLDER/frame-NNNNNN.png, as --frames names them.
+std::filesystem::path FramePng(const std::filesystem::path& folder, std::uint64_t frame);
+
+// Pixels of the window on the screen that differ from the frame shown at
+// `scale` times its size; -1 when either picture is missing.
+int PixelsDifferingFromFrame(const std::vector<std::uint8_t>& screen, const Geometry& window,
+                             const std::filesystem::path& framePng, int scale);
+
+}  // namespace window_test
