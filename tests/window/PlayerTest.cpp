@@ -262,4 +262,57 @@ TEST_F(Player, EscEndsWithFinishedFilesAndMuteSilencesOnlyTheDevice) {
         << "the muted device played sound";
 }
 
+// --start-at in the window: the run is replayed unseen up to the moment and
+// plays on from there; a moment past the end shows the run's last picture
+// and writes nothing of the run.
+TEST_F(Player, StartsAtASceneOrShowsTheLastPictureForAMomentPastTheEnd) {
+    {
+        SCOPED_TRACE("a scene");
+        long paused = -1;
+        std::string title;
+        std::vector<std::uint8_t> screen;
+        Geometry window;
+        const auto result = RunIntroProcess(RunArguments({"--scale", "1", "--start-at", "dont-ask"}), [&](pid_t child) {
+            window = IntroWindow();
+            Xdotool("key space");
+            paused = WaitForPauseOtherThan(-1);
+            title = IntroTitle();
+            screen = Screenshot(unseeked / "screen.png");
+            Xdotool("key Escape");
+            EndsWithin(child, 10s);
+        });
+        EXPECT_EQ(result.exitCode, 255) << result.err;
+        EXPECT_NE(title.find(R"(caption "don't ask!")"), std::string::npos) << title;
+        const std::uint64_t first = host::FirstFrameFrom(*scenes.startOf(5));
+        EXPECT_GE(paused, static_cast<long>(machine::VgaDisplay::FrameMoment(first) / machine::kMillisecond));
+        EXPECT_LT(paused, static_cast<long>(machine::VgaDisplay::FrameMoment(first) / machine::kMillisecond) + 1000);
+        EXPECT_EQ(PixelsDifferingFromFrame(screen, window, FramePng(unseeked / "frames", FrameAtMs(paused)), 1), 0);
+    }
+    {
+        SCOPED_TRACE("past the end");
+        TemporaryFolder out;
+        std::string title;
+        std::vector<std::uint8_t> screen;
+        Geometry window;
+        const auto result = RunIntroProcess(
+            RunArguments({"--scale", "1", "--start-at", "100", "--wav", (out / "a.wav").string()}), [&](pid_t child) {
+                window = IntroWindow();
+                for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+                     std::chrono::steady_clock::now() < deadline && title.find("ended") == std::string::npos;
+                     std::this_thread::sleep_for(20ms))
+                    title = IntroTitle();
+                screen = Screenshot(out / "screen.png");
+                Xdotool("key space");
+                EndsWithin(child, 10s);
+            });
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(title, "intro - ended, press a key to close");
+        const long frames = std::distance(std::filesystem::directory_iterator(unseeked / "frames"), {});
+        EXPECT_EQ(PixelsDifferingFromFrame(screen, window, FramePng(unseeked / "frames", frames - 1), 1), 0);
+        const std::string wav = ReadFile(out / "a.wav");
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(Le32(wav, 40), 0u) << "the WAV holds nothing of the run";
+    }
+}
+
 }  // namespace

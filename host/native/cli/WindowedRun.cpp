@@ -43,7 +43,7 @@ int WindowedRun::run() {
         try {
             return runFrom(target);
         } catch (const SeekRequested& seek) {
-            if (!filesFinished_) finishFiles(seek.at);
+            finishFiles(seek.at);
             target = seek.target;
         }
     }
@@ -71,7 +71,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
                                           .audio = audio.empty() ? nullptr : &audio,
                                           .trace = &trace,
                                           .traceCalls = true,
-                                          .console = &console_,
+                                          .console = this,
                                           .clockListener = this};
     machine::Machine machine(config_, drive, outputs);
     machine_ = &machine;
@@ -120,18 +120,26 @@ void WindowedRun::graphicsCalled(machine::MachineTime t, std::string_view) {
 }
 
 void WindowedRun::exited(machine::MachineTime t, int) {
-    // A target past the end: the run's last picture is shown.
-    if (target_) showFrom(FirstFrameFrom(t) - (FirstFrameFrom(t) > 0 ? 1 : 0));
+    if (!target_ || platform::Keyboard().ctrlCPressed()) return;
+    // The run ended before the target: it is replayed again up to its last
+    // frames, so its last picture is shown. Each such replay aims earlier.
+    const machine::MachineTime kLastFrames = machine::VgaDisplay::FrameMoment(2);
+    const machine::MachineTime lastFrames = t > kLastFrames ? t - kLastFrames : 0;
+    const auto* moment = std::get_if<machine::MachineTime>(&*target_);
+    if (!moment || *moment > lastFrames) throw SeekRequested{lastFrames, t};
+}
+
+void WindowedRun::written(std::string_view text) {
+    // What the program wrote before a replay's target was written when the run got there first.
+    if (!target_) console_.written(text);
 }
 
 void WindowedRun::take(PlayerControl control) {
     if (Seeks(control)) {
-        if (const std::optional<SeekTarget> target = TargetOf(control, shownMoment(), scenes_))
-        {
-            seekAsked_ = std::chrono::steady_clock::now();
-            throw SeekRequested{*target, machine_->now()};
-        }
-        return;
+        const std::optional<SeekTarget> target = TargetOf(control, shownMoment(), scenes_);
+        if (!target) return;
+        seekAsked_ = std::chrono::steady_clock::now();
+        throw SeekRequested{*target, machine_->now()};
     }
     switch (control) {
         case PlayerControl::TogglePause: pauseWanted_ = true; break;

@@ -24,7 +24,7 @@
 
 namespace host {
 
-class WindowedRun final : private machine::ClockListener, private machine::TraceSink {
+class WindowedRun final : private machine::ClockListener, private machine::TraceSink, private machine::ConsoleSink {
 public:
     // `sound` may be null: no sound device.
     WindowedRun(const Options& options, const machine::MachineConfig& config, Window& window, AudioDevice* sound,
@@ -48,6 +48,7 @@ private:
     void clockAdvanced(machine::MachineTime now) override;
     void graphicsCalled(machine::MachineTime t, std::string_view call) override;
     void exited(machine::MachineTime t, int code) override;
+    void written(std::string_view text) override;
 
     // The replay has reached its target: from frame `first` on the run is
     // shown, heard and paced.
