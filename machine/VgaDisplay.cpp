@@ -44,6 +44,13 @@ MachineTime VgaDisplay::NextVerticalRetrace(MachineTime at) {
 }
 
 void VgaDisplay::scanOutUntil(MachineTime at) {
+    if (!picturesWanted_) {
+        // Only the beam's place moves: the first line whose moment is not before `at`.
+        std::uint64_t line = at * 1007 / 32'000'000;
+        while (LineMoment(line) < at) ++line;
+        nextLine_ = std::max(nextLine_, line);
+        return;
+    }
     while (LineMoment(nextLine_) < at) readLine(nextLine_++);
 }
 

@@ -6,6 +6,8 @@
 //     up once a frame; ...WithProgressLine: on a terminal, also formatting the
 //     graphics calls for the progress line (drawn to /dev/null here)
 //   taskset -c 0,1 bench_run --benchmark_filter=Png   (target: at least 5x on two cores)
+//   bench_run --benchmark_filter=Replay              (a seek's replay to the last scene; the
+//     window shows its first frame about a frame after it: target well under 100 ms)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +18,10 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "host/common/SceneTimeline.h"
+#include "host/common/SeekTarget.h"
 #include "host/native/cli/HeadlessCatchUp.h"
+#include "host/native/files/HostDrive.h"
 #include "host/native/files/OutputFailure.h"
 #include "host/native/recording/PngFrameWriter.h"
 #include "host/native/cli/ProgressLine.h"
@@ -115,5 +120,42 @@ void PngFrames(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(PngFrames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Ends a replay where its target lies, as the window's run leaves it there to play on.
+class ReplayTo final : public machine::TraceSink {
+public:
+    struct Reached {};
+    explicit ReplayTo(host::SeekTarget target) : target_(target) {}
+    void graphicsCalled(machine::MachineTime t, std::string_view call) override {
+        scenes_.graphicsCalled(t, call);
+        if (host::Reached(target_, t, scenes_)) throw Reached{};
+    }
+
+private:
+    host::SeekTarget target_;
+    host::SceneTimeline scenes_;
+};
+
+// A seek to the last scene: the program replayed from the start with the
+// build's data files from the host's drive, unseen, until the scene begins.
+void ReplayToTheLastScene(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        host::HostDrive drive(INTRO_BUILD_DIR, std::nullopt);
+        ReplayTo replay(host::SceneStartTarget{host::Scenes().size() - 1});
+        machine::MachineConfig config;
+        config.startTime = {12, 34, 56, 78};
+        machine::Machine machine(config, drive, {.trace = &replay, .traceCalls = true});
+        machine.display().setPicturesWanted(false);
+        try {
+            platform::RunProgram(machine, intro::ProgramMain);
+            state.SkipWithError("the run ended before the last scene");
+        } catch (const ReplayTo::Reached&) {
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        state.counters["machine_s"] = static_cast<double>(machine.now()) / machine::kSecond;
+    }
+}
+BENCHMARK(ReplayToTheLastScene)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

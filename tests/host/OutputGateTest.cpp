@@ -35,7 +35,9 @@ struct Collected final : machine::FrameSink, machine::AudioSink, machine::TraceS
     void graphicsCalled(machine::MachineTime t, std::string_view call) override {
         calls.push_back(std::to_string(t) + " " + std::string(call));
     }
-    void exited(machine::MachineTime t, int code) override { calls.push_back(std::to_string(t) + " exit " + std::to_string(code)); }
+    void exited(machine::MachineTime t, int code) override {
+        calls.push_back(std::to_string(t) + " exit " + std::to_string(code));
+    }
     std::vector<Frame> frames;
     std::vector<Block> blocks;
     std::vector<std::string> calls;

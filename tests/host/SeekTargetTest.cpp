@@ -39,7 +39,7 @@ TEST(StartAt, TakesSecondsOrASceneNameAndRefusesAnythingElseListingTheScenes) {
         const auto error = host::ParseStartAt(bad, target);
         ASSERT_TRUE(error) << bad;
         EXPECT_EQ(target, SeekTarget{machine::MachineTime{77}}) << "unchanged after " << bad;
-        EXPECT_NE(error->find("'" + std::string(bad) + "'"), std::string::npos) << *error;
+        EXPECT_EQ(error->find(std::string(1, '\'').append(bad).append("' is neither")), 0u) << *error;
         EXPECT_NE(error->find(host::SceneNameList()), std::string::npos) << *error;
     }
     EXPECT_EQ(host::SceneNameList().find("another-plomf-vix, by-the-one-and-only, "), 0u);
@@ -81,7 +81,8 @@ TEST(SeekTarget, EachControlGoesWhereItSays) {
     }
     host::SceneTimeline atTheEnd;
     atTheEnd.graphicsCalled(40 * kSecond, R"(OutTextXY 30 180 "that's all!")");
-    EXPECT_EQ(host::TargetOf(PlayerControl::NextScene, 41 * kSecond, atTheEnd), std::nullopt) << "no scene after the last";
+    EXPECT_EQ(host::TargetOf(PlayerControl::NextScene, 41 * kSecond, atTheEnd), std::nullopt)
+        << "no scene after the last";
 }
 
 TEST(SeekTarget, AReplayReachesAMomentByTheClockAndASceneByItsFirstCall) {
@@ -99,13 +100,18 @@ TEST(SeekTarget, AReplayReachesAMomentByTheClockAndASceneByItsFirstCall) {
     EXPECT_TRUE(host::Reached(SceneStartTarget{0}, 5 * kSecond, scenes)) << "a scene already passed";
 }
 
-TEST(SeekTarget, FirstFrameFromIsTheFirstWhoseFirstLineIsAtOrAfterTheMoment) {
+TEST(SeekTarget, TheFirstFrameFromAMomentAndTheFrameShownAtIt) {
     using machine::VgaDisplay;
     for (const std::uint64_t frame : {0ull, 1ull, 2ull, 1229ull, 2818ull}) {
         const machine::MachineTime start = VgaDisplay::FrameMoment(frame);
         EXPECT_EQ(host::FirstFrameFrom(start), frame);
         EXPECT_EQ(host::FirstFrameFrom(start + 1), frame + 1);
-        if (frame > 0) EXPECT_EQ(host::FirstFrameFrom(start - 1), frame);
+        EXPECT_EQ(host::ShownFrameMoment(start), start);
+        EXPECT_EQ(host::ShownFrameMoment(start + 1), start);
+        if (frame > 0) {
+            EXPECT_EQ(host::FirstFrameFrom(start - 1), frame);
+            EXPECT_EQ(host::ShownFrameMoment(start - 1), VgaDisplay::FrameMoment(frame - 1));
+        }
     }
 }
 

@@ -38,12 +38,6 @@ using namespace window_test;
 
 constexpr auto kInFirstCaption = 1650ms;  // in wall time from the window's opening
 
-std::vector<std::string> RunArguments(std::vector<std::string> more) {
-    std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
-    all.insert(all.end(), more.begin(), more.end());
-    return all;
-}
-
 // The machine time in milliseconds a title shows after "paused at ", or -1.
 long PausedAtMs(const std::string& title) {
     const std::size_t at = title.find("paused at ");
@@ -104,9 +98,8 @@ protected:
     void SetUp() override {
         VirtualDisplayTest::SetUp();
         if (IsSkipped()) return;
-        for (const char* tool : {"xdotool", "ffmpeg"})
-            if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
-                GTEST_SKIP() << tool << " is not installed (scripts/install-packages installs it)";
+        if (const auto missing = window_test::MissingTool())
+            GTEST_SKIP() << *missing << " is not installed (scripts/install-packages installs it)";
         ASSERT_EQ(RunIntroProcess(RunArguments({"--headless", "--frames", (unseeked / "frames").string(), "--trace",
                                                 (unseeked / "t.txt").string()}))
                       .exitCode,

@@ -16,6 +16,19 @@ namespace window_test {
 
 using namespace std::chrono_literals;
 
+std::vector<std::string> RunArguments(std::vector<std::string> more) {
+    std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78",
+                                 "--dos-directory", INTRO_BUILD_DIR};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
+std::optional<std::string> MissingTool() {
+    for (const char* tool : {"xdotool", "ffmpeg"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0) return tool;
+    return std::nullopt;
+}
+
 bool Exited(pid_t child) {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
@@ -80,7 +93,8 @@ int PixelsDifferingFromFrame(const std::vector<std::uint8_t>& screen, const Geom
         for (int x = 0; x < 640 * scale; ++x) {
             const std::size_t on = 3 * (static_cast<std::size_t>(window.y + y) * kScreenWidth +
                                         static_cast<std::size_t>(window.x + x));
-            const std::size_t in = 3 * (static_cast<std::size_t>(y / scale) * 640 + static_cast<std::size_t>(x / scale));
+            const std::size_t in =
+                3 * (static_cast<std::size_t>(y / scale) * 640 + static_cast<std::size_t>(x / scale));
             differing += screen[on] != frame[in] || screen[on + 1] != frame[in + 1] || screen[on + 2] != frame[in + 2];
         }
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ namespace window_test {
 
 inline constexpr int kScreenWidth = 1280;  // the virtual display's screen
 inline constexpr int kScreenHeight = 1024;
+
+// The arguments of a short watched run: `--machine host` (about 9.15 s, the
+// first caption held from 1.15 s to 2.15 s) with a fixed seed, then `more`.
+std::vector<std::string> RunArguments(std::vector<std::string> more);
+// The tool the window tests need that is not installed (xdotool, ffmpeg), if any.
+std::optional<std::string> MissingTool();
 
 // Whether the child has ended (it is left to be reaped).
 bool Exited(pid_t child);

@@ -40,17 +40,12 @@ using window_test::Geometry;
 using window_test::IntroWindow;
 using window_test::kScreenHeight;
 using window_test::kScreenWidth;
+using window_test::RunArguments;
 using window_test::Screenshot;
 using window_test::Xdotool;
 
 constexpr double kRunSeconds = 9.1;  // the whole run on the host profile lasts a little longer
 constexpr auto kInFirstCaption = 1650ms;   // the middle of its hold, in wall time from the window's opening
-
-std::vector<std::string> RunArguments(std::vector<std::string> more) {
-    std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
-    all.insert(all.end(), more.begin(), more.end());
-    return all;
-}
 
 // Waits until the trace ends with the exit line (written when the run's files are finished).
 bool TraceFinishedWithin(const std::filesystem::path& trace, std::chrono::milliseconds limit) {
@@ -104,9 +99,8 @@ protected:
     void SetUp() override {
         VirtualDisplayTest::SetUp();
         if (IsSkipped()) return;
-        for (const char* tool : {"xdotool", "ffmpeg"})
-            if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
-                GTEST_SKIP() << tool << " is not installed (scripts/install-packages installs it)";
+        if (const auto missing = window_test::MissingTool())
+            GTEST_SKIP() << *missing << " is not installed (scripts/install-packages installs it)";
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 };

@@ -21,7 +21,8 @@ void ProgressLine::update(machine::MachineTime now) {
     char speed[32] = "";
     if (wallSeconds > 0) std::snprintf(speed, sizeof speed, "  %.0fx real time", machineSeconds / wallSeconds);
     char text[160];
-    const int length = std::snprintf(text, sizeof text, "intro: %s  %.1f s%s", std::string(scenes_.currentTitle()).c_str(), machineSeconds, speed);
+    const std::string scene(scenes_.currentTitle());
+    const int length = std::snprintf(text, sizeof text, "intro: %s  %.1f s%s", scene.c_str(), machineSeconds, speed);
     const std::size_t width = static_cast<std::size_t>(std::min<int>(length, sizeof text - 1));
     // Spaces cover what is left of a longer line before.
     const int padding = static_cast<int>(shownWidth_ > width ? shownWidth_ - width : 0);

@@ -2,10 +2,10 @@
 // The one updating line a headless run shows on a terminal: the scene, the
 // machine time and how many times faster than real time the run goes, e.g.
 //   intro: caption "don't ask!"  5.2 s  131x real time
-// The scene comes from the graphics calls of the trace (SceneTimeline). The line is redrawn a few times a second of wall
-// time at most and leaves the cursor at its start, so anything else written
-// to the terminal covers it; it is cleared before the program's own output
-// and at the end.
+// The scene comes from the graphics calls of the trace (SceneTimeline).
+// The line is redrawn a few times a second of wall time at most and leaves
+// the cursor at its start, so anything else written to the terminal covers
+// it; it is cleared before the program's own output and at the end.
 
 #include <chrono>
 #include <cstddef>
