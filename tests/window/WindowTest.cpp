@@ -152,9 +152,8 @@ TEST_F(WindowTest, KeysReachTheBreakStateOrBecomeControlsAndClosingEndsTheRun) {
         window->pumpEvents();
         EXPECT_EQ(platform::Keyboard().ctrlCPressed(), c.ctrlC) << c.what;
         EXPECT_EQ(platform::Keyboard().ctrlBreakPressed(), c.ctrlBreak) << c.what;
-        const std::vector<PlayerControl> controls = window->takeControls();
-        const std::vector<PlayerControl> expected = c.control ? std::vector{*c.control} : std::vector<PlayerControl>{};
-        EXPECT_EQ(controls, expected) << c.what;
+        EXPECT_EQ(window->takeControl(), c.control) << c.what;
+        EXPECT_EQ(window->takeControl(), std::nullopt) << c.what;
     }
 
     platform::Keyboard().clear();
@@ -224,7 +223,15 @@ TEST_F(WindowTest, WhilePausedTheNextKeyGivesItsControlOrResumes) {
     pushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE);
     EXPECT_EQ(window->waitForKey(), std::nullopt);
     EXPECT_TRUE(platform::Keyboard().ctrlCPressed());
-    EXPECT_TRUE(window->takeControls().empty()) << "a control taken in the wait is not kept for later";
+    EXPECT_EQ(window->takeControl(), std::nullopt) << "a control taken in the wait is not kept for later";
+
+    // Keys typed faster than the run takes them wait in order.
+    pushKey(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, KMOD_NONE);
+    pushKey(SDLK_m, SDL_SCANCODE_M, KMOD_NONE);
+    window->pumpEvents();
+    window->restart();
+    EXPECT_EQ(window->takeControl(), host::PlayerControl::NextScene);
+    EXPECT_EQ(window->takeControl(), host::PlayerControl::ToggleMute);
 }
 
 TEST_F(WindowTest, OpensAtTheScaleAndInTheFullscreenAskedFor) {

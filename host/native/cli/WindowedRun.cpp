@@ -107,8 +107,8 @@ void WindowedRun::clockAdvanced(machine::MachineTime now) {
         LogSeekWhenTiming(*seekAsked_);
         seekAsked_.reset();
     }
-    if (window_.controlsWaiting())
-        for (const PlayerControl control : window_.takeControls()) take(control);
+    // A seek leaves the run at once; the controls after it act on the replay.
+    while (const std::optional<PlayerControl> control = window_.takeControl()) take(*control);
     // A pause waits for its picture: after a seek while paused, the new one.
     if (pauseWanted_ && window_.shownFrameStart()) pauseUntilKey();
 }

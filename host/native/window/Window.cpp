@@ -196,12 +196,16 @@ std::optional<PlayerControl> Window::waitForKey() {
         }
         if (outcome != EventOutcome::KeyPressed) continue;
         pressed(event);
-        if (controls_.empty()) return std::nullopt;
-        const PlayerControl control = controls_.front();
-        controls_.clear();
-        return control;
+        return takeControl();
     }
     return std::nullopt;
+}
+
+std::optional<PlayerControl> Window::takeControl() {
+    if (controls_.empty()) return std::nullopt;
+    const PlayerControl control = controls_.front();
+    controls_.pop_front();
+    return control;
 }
 
 void Window::setTitle(const std::string& title) {

@@ -8,6 +8,7 @@
 // seeks, volume, screenshot) become controls for the run to take.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,10 +64,10 @@ public:
     // state as ever).
     std::optional<PlayerControl> waitForKey();
 
-    // The controls asked for since the last call, in order.
-    std::vector<PlayerControl> takeControls() { return std::move(controls_); }
-    bool controlsWaiting() const { return !controls_.empty(); }
-    // A replay begins: the frames waiting are forgotten, the picture stays until the next.
+    // The oldest control asked for and not taken yet, if any.
+    std::optional<PlayerControl> takeControl();
+    // A replay begins: the frames waiting are forgotten, the picture stays
+    // until the next; the controls not taken yet stay for the replayed run.
     void restart() { waiting_.clear(); }
     // The moment of the frame shown, once one is.
     std::optional<machine::MachineTime> shownFrameStart() const { return waiting_.takenStart(); }
@@ -100,7 +101,7 @@ private:
     WindowFrameQueue waiting_;
     bool closed_ = false;  // closing was asked for during the run
     bool presentedAny_ = false;
-    std::vector<PlayerControl> controls_;
+    std::deque<PlayerControl> controls_;
     std::string title_ = "intro";
 };
 
