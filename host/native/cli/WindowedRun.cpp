@@ -54,7 +54,6 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     HostDrive drive(options_.dosDirectory, options_.driveC);
     scenes_.restart();
     target_ = target;
-    pausedAt_.reset();
     window_.restart();
     devices_.emplace(window_, sound_ ? static_cast<machine::AudioSink&>(*sound_) : noSound_, noTrace_,
                      OutputGate::Shift::No);
@@ -94,6 +93,9 @@ void WindowedRun::showFrom(std::uint64_t first) {
     const machine::MachineTime from = machine::VgaDisplay::FrameMoment(first);
     if (sound_) sound_->restartAt(from);
     pacer_.attach(*machine_, from);
+    // A seek while paused pauses again on the target's frame.
+    if (pausedAt_) pauseAt_ = from;
+    pausedAt_.reset();
     updateTitle();
 }
 
@@ -102,15 +104,21 @@ void WindowedRun::clockAdvanced(machine::MachineTime now) {
         if (Reached(*target_, now, scenes_)) showFrom(FirstFrameFrom(now));
         return;
     }
-    pacer_.clockAdvanced(now);
-    if (seekAsked_ && window_.shownFrameStart()) {
-        LogSeekWhenTiming(*seekAsked_);
-        seekAsked_.reset();
+    if (pauseAt_) {
+        // The pause shows its own frame, once the beam has read it whole.
+        if (now >= *pauseAt_ + machine::VgaDisplay::LineMoment(machine::VgaDisplay::kHeight)) pauseUntilKey();
+        return;
     }
+    pacer_.clockAdvanced(now);
+    noteSeekShown();
     // A seek leaves the run at once; the controls after it act on the replay.
     while (const std::optional<PlayerControl> control = window_.takeControl()) take(*control);
-    // A pause waits for its picture: after a seek while paused, the new one.
-    if (pauseWanted_ && window_.shownFrameStart()) pauseUntilKey();
+}
+
+void WindowedRun::noteSeekShown() {
+    if (!seekAsked_ || !window_.shownFrameStart()) return;
+    LogSeekWhenTiming(*seekAsked_);
+    seekAsked_.reset();
 }
 
 void WindowedRun::graphicsCalled(machine::MachineTime t, std::string_view) {
@@ -142,7 +150,7 @@ void WindowedRun::take(PlayerControl control) {
         throw SeekRequested{*target, machine_->now()};
     }
     switch (control) {
-        case PlayerControl::TogglePause: pauseWanted_ = true; break;
+        case PlayerControl::TogglePause: pauseAt_ = pacer_.wallClockMachineTime(); break;
         case PlayerControl::ToggleMute: volume_.toggleMute(); break;
         case PlayerControl::VolumeUp: volume_.louder(); break;
         case PlayerControl::VolumeDown: volume_.softer(); break;
@@ -158,7 +166,11 @@ machine::MachineTime WindowedRun::shownMoment() const {
 }
 
 void WindowedRun::pauseUntilKey() {
-    const machine::MachineTime stoppedAt = pacer_.wallClockMachineTime();
+    const machine::MachineTime stoppedAt = *pauseAt_;
+    pauseAt_.reset();
+    machine_->catchUp();
+    window_.presentDue(stoppedAt);
+    noteSeekShown();
     if (sound_) sound_->setPaused(true);
     pausedAt_ = stoppedAt;
     updateTitle();
@@ -168,7 +180,6 @@ void WindowedRun::pauseUntilKey() {
         // A seek leaves the run from here and pauses again at its target.
         take(*control);
     }
-    pauseWanted_ = false;
     pausedAt_.reset();
     if (sound_) sound_->setPaused(false);
     pacer_.resumeFrom(stoppedAt);

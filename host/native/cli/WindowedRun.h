@@ -54,8 +54,11 @@ private:
     // shown, heard and paced.
     void showFrom(std::uint64_t first);
     void take(PlayerControl control);
-    // Waits for the next key with the machine and the wall clock stopped.
+    // Shows the frame of pauseAt_ and waits for the next key with the machine
+    // and the wall clock stopped there.
     void pauseUntilKey();
+    // With INTRO_TIMING, the time from a seek's key to its first frame shown.
+    void noteSeekShown();
     void saveScreenshot() const;
     // The moment of the frame on the screen: a repeated picture counts as the frame it repeats in.
     machine::MachineTime shownMoment() const;
@@ -78,7 +81,7 @@ private:
     machine::TraceSink noTrace_;
     std::optional<OutputGate> devices_;    // the window and the sound device behind their gate
     bool filesFinished_ = false;
-    bool pauseWanted_ = false;  // paused when the next frame is shown (a pause, or a seek while paused)
+    std::optional<machine::MachineTime> pauseAt_;   // the moment a pause asked for stops the wall clock at
     std::optional<machine::MachineTime> pausedAt_;  // where the wall clock stopped, while paused
     std::optional<std::chrono::steady_clock::time_point> seekAsked_;  // until the seek's first frame shows
 };
