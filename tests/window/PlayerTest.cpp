@@ -215,7 +215,8 @@ TEST_F(Player, PausesWithoutAJumpSeeksToTheUnseekedRunsFramesAndSavesThePictureS
     const std::size_t mostDry = kSanitized ? 48000 : 0;
     EXPECT_GE(silenceLength, 48000 * 19 / 10) << "the 2 s pause";
     EXPECT_LE(silenceLength, 48000 * 25 / 10 + mostDry);
-    constexpr std::size_t kPiece = 480;
+    // A short piece under the sanitizer, where the queue may drop sound ahead inside a longer one.
+    constexpr std::size_t kPiece = kSanitized ? 48 : 480;
     ASSERT_GE(silenceStart, kPiece);
     ASSERT_LE(silenceStart + silenceLength + kPiece, played.size());
     const std::vector<Stereo> before(played.begin() + static_cast<long>(silenceStart - kPiece),
