@@ -1,32 +1,24 @@
 #include "host/native/cli/Main.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <optional>
 
-#include "host/common/StartAtGate.h"
 #include "host/native/sound/AudioDevice.h"
 #include "host/native/cli/BreakSignals.h"
 #include "host/native/cli/ExitCodes.h"
 #include "host/native/cli/GatedFiles.h"
 #include "host/native/recording/FileOutputs.h"
-#include "host/native/cli/HeadlessCatchUp.h"
-#include "host/native/files/HostDrive.h"
+#include "host/native/cli/HeadlessRun.h"
 #include "host/native/cli/Options.h"
-#include "host/native/cli/ProgressLine.h"
 #include "host/native/cli/StandardOutputConsole.h"
 #include "host/native/cli/WindowedRun.h"
 #include "host/native/window/Window.h"
-#include "intro/Program.h"
 #include "machine/Machine.h"
 #include "platform/BreakState.h"
-#include "platform/ProgramEnd.h"
 
 namespace host {
 
@@ -48,11 +40,6 @@ std::vector<std::pair<std::string, std::string>> DosEnvironment() {
     std::vector<std::pair<std::string, std::string>> environment;
     if (const char* card = std::getenv("ULTRASND")) environment.emplace_back("ULTRASND", card);
     return environment;
-}
-
-template <typename FanOut>
-FanOut* OrNone(FanOut& sinks) {
-    return sinks.empty() ? nullptr : &sinks;
 }
 
 // What a person watches and listens through; neither in a headless run.
@@ -80,42 +67,6 @@ bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& fail
     devices.sound = AudioDevice::Open(whyNot);
     if (!devices.sound) std::fprintf(stderr, "intro: %s, running without sound\n", whyNot.c_str());
     return true;
-}
-
-// A run without a window: as fast as the host computes it, its progress
-// shown when standard error is a terminal; with --start-at the files begin there.
-int RunHeadless(const Options& options, const machine::MachineConfig& config, GatedFiles& files,
-                StandardOutputConsole& console) {
-    FrameFanOut frames;
-    AudioFanOut audio;
-    TraceFanOut trace;
-    files.connectTo(frames, audio, trace);
-    std::optional<StartAtGate> startAt;
-    if (options.startAt) startAt.emplace(*options.startAt, files.gate());
-    else files.gate().openAtFrame(0);
-    const bool findsScene = startAt && startAt->needsCalls();
-    if (findsScene) trace.add(*startAt);
-    std::optional<ProgressLine> progress;
-    if (::isatty(STDERR_FILENO)) {
-        progress.emplace(stderr, console);
-        trace.add(*progress);
-    }
-    HeadlessCatchUp headless(progress ? &*progress : nullptr);
-    machine::ConsoleSink* programText = &console;
-    if (progress) programText = &*progress;
-    const machine::MachineOutputs outputs{.frames = OrNone(frames),
-                                          .audio = OrNone(audio),
-                                          .trace = OrNone(trace),
-                                          .traceCalls = files.tracesCalls() || progress || findsScene,
-                                          .console = programText,
-                                          .clockListener = &headless};
-    HostDrive drive(options.dosDirectory, options.driveC);
-    machine::Machine machine(config, drive, outputs);
-    headless.attach(machine);
-    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
-    files.finish(machine.now());
-    if (progress) progress->clear();
-    return exitCode;
 }
 
 }  // namespace

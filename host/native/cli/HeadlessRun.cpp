@@ -1,0 +1,59 @@
+#include "host/native/cli/HeadlessRun.h"
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "host/common/SinkFanOut.h"
+#include "host/common/StartAtGate.h"
+#include "host/native/cli/HeadlessCatchUp.h"
+#include "host/native/cli/ProgressLine.h"
+#include "host/native/files/HostDrive.h"
+#include "intro/Program.h"
+#include "platform/ProgramEnd.h"
+
+namespace host {
+namespace {
+
+template <typename FanOut>
+FanOut* OrNone(FanOut& sinks) {
+    return sinks.empty() ? nullptr : &sinks;
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options, const machine::MachineConfig& config, GatedFiles& files,
+                StandardOutputConsole& console) {
+    FrameFanOut frames;
+    AudioFanOut audio;
+    TraceFanOut trace;
+    files.connectTo(frames, audio, trace);
+    std::optional<StartAtGate> startAt;
+    if (options.startAt) startAt.emplace(*options.startAt, files.gate());
+    else files.gate().openAtFrame(0);
+    const bool findsScene = startAt && startAt->needsCalls();
+    if (findsScene) trace.add(*startAt);
+    std::optional<ProgressLine> progress;
+    if (::isatty(STDERR_FILENO)) {
+        progress.emplace(stderr, console);
+        trace.add(*progress);
+    }
+    HeadlessCatchUp headless(progress ? &*progress : nullptr);
+    machine::ConsoleSink* programText = &console;
+    if (progress) programText = &*progress;
+    const machine::MachineOutputs outputs{.frames = OrNone(frames),
+                                          .audio = OrNone(audio),
+                                          .trace = OrNone(trace),
+                                          .traceCalls = files.tracesCalls() || progress || findsScene,
+                                          .console = programText,
+                                          .clockListener = &headless};
+    HostDrive drive(options.dosDirectory, options.driveC);
+    machine::Machine machine(config, drive, outputs);
+    headless.attach(machine);
+    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
+    files.finish(machine.now());
+    if (progress) progress->clear();
+    return exitCode;
+}
+
+}  // namespace host
