@@ -95,13 +95,11 @@ std::size_t Find(const std::vector<Stereo>& whole, const std::vector<Stereo>& pi
     return at == whole.end() ? std::string::npos : static_cast<std::size_t>(at - whole.begin());
 }
 
-class Player : public VirtualDisplayTest {
+class Player : public WatchedIntroTest {
 protected:
     void SetUp() override {
-        VirtualDisplayTest::SetUp();
+        WatchedIntroTest::SetUp();
         if (IsSkipped()) return;
-        if (const auto missing = window_test::MissingTool())
-            GTEST_SKIP() << *missing << " is not installed (scripts/install-packages installs it)";
         ASSERT_EQ(RunIntroProcess(RunArguments({"--headless", "--frames", (unseeked / "frames").string(), "--trace",
                                                 (unseeked / "t.txt").string()}))
                       .exitCode,
@@ -110,7 +108,6 @@ protected:
             if (EventOf(line).starts_with("gfx "))
                 scenes.graphicsCalled(TimeOf(line) * machine::kMicrosecond, EventOf(line).substr(4));
     }
-    void TearDown() override { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
     // Plays into a file at the device's pace, as a sound card would.
     void playInto(const std::filesystem::path& raw) {
         ::setenv("SDL_AUDIODRIVER", "disk", 1);

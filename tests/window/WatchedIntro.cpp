@@ -23,11 +23,17 @@ std::vector<std::string> RunArguments(std::vector<std::string> more) {
     return all;
 }
 
-std::optional<std::string> MissingTool() {
+
+void WatchedIntroTest::SetUp() {
+    VirtualDisplayTest::SetUp();
+    if (IsSkipped()) return;
     for (const char* tool : {"xdotool", "ffmpeg"})
-        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0) return tool;
-    return std::nullopt;
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed (scripts/install-packages installs it)";
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
+
+void WatchedIntroTest::TearDown() { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
 bool Exited(pid_t child) {
     siginfo_t info{};

@@ -8,9 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "VirtualDisplayTest.h"
 
 namespace window_test {
 
@@ -20,8 +21,6 @@ inline constexpr int kScreenHeight = 1024;
 // The arguments of a short watched run: `--machine host` (about 9.15 s, the
 // first caption held from 1.15 s to 2.15 s) with a fixed seed, then `more`.
 std::vector<std::string> RunArguments(std::vector<std::string> more);
-// The tool the window tests need that is not installed (xdotool, ffmpeg), if any.
-std::optional<std::string> MissingTool();
 
 // Whether the child has ended (it is left to be reaped).
 bool Exited(pid_t child);
@@ -49,5 +48,15 @@ std::filesystem::path FramePng(const std::filesystem::path& folder, std::uint64_
 // `scale` times its size; -1 when either picture is missing.
 int PixelsDifferingFromFrame(const std::vector<std::uint8_t>& screen, const Geometry& window,
                              const std::filesystem::path& framePng, int scale);
+
+// Tests of the real program in a window: skipped without the tools, with
+// SDL's silent sound device unless a test chooses another.
+class WatchedIntroTest : public VirtualDisplayTest {
+protected:
+    static_assert(VirtualDisplayTest::kScreenWidth == window_test::kScreenWidth &&
+                  VirtualDisplayTest::kScreenHeight == window_test::kScreenHeight);
+    void SetUp() override;
+    void TearDown() override;
+};
 
 }  // namespace window_test

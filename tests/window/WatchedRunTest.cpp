@@ -38,8 +38,6 @@ using window_test::Exited;
 using window_test::FramePng;
 using window_test::Geometry;
 using window_test::IntroWindow;
-using window_test::kScreenHeight;
-using window_test::kScreenWidth;
 using window_test::RunArguments;
 using window_test::Screenshot;
 using window_test::Xdotool;
@@ -92,18 +90,7 @@ bool Loud(const std::string& bytes, std::size_t from) {
     return false;
 }
 
-class WatchedRun : public window_test::VirtualDisplayTest {
-protected:
-    static_assert(VirtualDisplayTest::kScreenWidth == kScreenWidth && VirtualDisplayTest::kScreenHeight == kScreenHeight);
-
-    void SetUp() override {
-        VirtualDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        if (const auto missing = window_test::MissingTool())
-            GTEST_SKIP() << *missing << " is not installed (scripts/install-packages installs it)";
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-};
+using WatchedRun = window_test::WatchedIntroTest;
 
 // Ctrl+C typed into the window, SIGINT and SIGTERM each end the run at once
 // with 255, without waiting at the end; the window showed, pixel for pixel,
