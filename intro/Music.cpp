@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "gus/Gus.h"
+#include "intro/Program.h"
 #include "platform/DosFile.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Wait.h"
 
 namespace intro {
 namespace {
-
-constexpr std::string_view kSampleFile = "Lame.Snd";
 
 // Where each file operation of StartMusic stands in the program's code, as
 // the runtime error report names it: one fixed address per operation.

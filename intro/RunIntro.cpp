@@ -1,6 +1,7 @@
 #include "graphics/Graph.h"
 #include "intro/Intro.h"
 #include "intro/Music.h"
+#include "intro/Program.h"
 #include "platform/ProgramEnd.h"
 
 namespace intro {
@@ -30,7 +31,7 @@ void RunIntro() {
     FrameCounter = 0;
     GraphDriver = graphics::VGA;
     GraphMode = graphics::VGAHi;
-    graphics::InitGraph(GraphDriver, GraphMode, "C:\\KQ\\Graph");
+    graphics::InitGraph(GraphDriver, GraphMode, kDriverFolder);
     StartMusic();
 
     BlackenCaptionRegister();

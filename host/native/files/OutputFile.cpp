@@ -30,18 +30,26 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::uint64_t* o
 }  // namespace
 
 int OutputFile::create(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    auto place = std::make_unique<PartialOutput>(path);
+    const int fd = ::open(place->writingPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    file.reset(new OutputFile(path, fd, failure));
+    file.reset(new OutputFile(std::move(place), fd, failure));
     return 0;
 }
 
-OutputFile::OutputFile(std::filesystem::path path, int fd, OutputFailure& failure)
-    : path_(std::move(path)), fd_(fd), failure_(failure) {}
+OutputFile::OutputFile(std::unique_ptr<PartialOutput> place, int fd, OutputFailure& failure)
+    : place_(std::move(place)), fd_(fd), failure_(failure) {}
 
 OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::commit() {
     flush();
-    if (::close(fd_) != 0 && !failed_) fail(errno);
+    if (const int error = place_->commit(fd_); error && !failed_) fail(error);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && !failed_) fail(errno);
 }
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
@@ -82,7 +90,7 @@ void OutputFile::cutBackToLastWholeWrite() {
 void OutputFile::fail(int error) {
     failed_ = true;
     buffer_.clear();
-    failure_.report(path_, error);
+    failure_.report(path(), error);
 }
 
 }  // namespace host

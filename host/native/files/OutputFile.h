@@ -1,6 +1,8 @@
 #pragma once
-// An output file written through a large buffer. After the first failed write
-// it reports to the run's OutputFailure and drops everything that follows.
+// An output file written through a large buffer, under a partial name until
+// commit() puts it in place (see PartialOutput); one never committed is
+// removed. After the first failed write it reports to the run's OutputFailure
+// and drops everything that follows.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,12 +12,13 @@
 #include <vector>
 
 #include "host/native/files/OutputFailure.h"
+#include "host/native/files/PartialOutput.h"
 
 namespace host {
 
 class OutputFile {
 public:
-    // Creates or truncates `path`; 0 on success, else the errno value.
+    // Creates the partial file of `path`; 0 on success, else the errno value.
     static int create(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -35,16 +38,19 @@ public:
     // went through whole left it, so a file made of whole records (trace
     // lines, one PNG) never ends in a piece of one.
     void cutBackToLastWholeWrite();
+    // Writes out what is left and puts the file under its own name; a failure
+    // of either is reported like a failed write.
+    void commit();
     bool failed() const { return failed_; }
     // Bytes that reached the operating system.
     std::uint64_t bytesWritten() const { return written_; }
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return place_->finalPath(); }
 
 private:
-    OutputFile(std::filesystem::path path, int fd, OutputFailure& failure);
+    OutputFile(std::unique_ptr<PartialOutput> place, int fd, OutputFailure& failure);
     void fail(int error);
 
-    std::filesystem::path path_;
+    std::unique_ptr<PartialOutput> place_;
     int fd_;
     OutputFailure& failure_;
     std::vector<std::uint8_t> buffer_;

@@ -21,17 +21,18 @@ bool CreateFile(const std::filesystem::path& path, OutputFailure& failure, std::
     return true;
 }
 
-bool CreateFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return CannotCreate(folder, error.value());
-    if (::access(folder.c_str(), W_OK) != 0) return CannotCreate(folder, errno);
-    return true;
+// Every part of `text` that names `partial` names `path` instead.
+std::string NamingFinalPath(std::string text, const std::string& partial, const std::string& path) {
+    for (std::size_t at = 0; (at = text.find(partial, at)) != std::string::npos; at += path.size())
+        text.replace(at, partial.size(), path);
+    return text;
 }
 
 }  // namespace
 
 bool FileOutputs::create(const Options& options, OutputFailure& failure) {
+    for (const auto& path : {options.traceFile, options.wavFile, options.recordFile, options.storyboardFile})
+        if (path) RemovePartialsOfEndedRuns(path->parent_path());
     std::unique_ptr<OutputFile> file;
     if (options.traceFile) {
         if (!CreateFile(*options.traceFile, failure, file)) return false;
@@ -47,16 +48,24 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
         storyboard_ = std::make_unique<Storyboard>(std::move(file));
     }
     if (options.framesFolder) {
-        if (!CreateFolder(*options.framesFolder)) return false;
+        std::string whyNot;
+        frameFolder_ = FrameFolder::Claim(*options.framesFolder, whyNot);
+        if (!frameFolder_) {
+            std::fprintf(stderr, "intro: %s\n", whyNot.c_str());
+            return false;
+        }
         frames_ = std::make_unique<PngFrameWriter>(*options.framesFolder, UsableCores(), failure);
     }
     return true;
 }
 
 bool FileOutputs::record(const std::filesystem::path& path, OutputFailure& failure) {
+    failure_ = &failure;
     std::string error;
-    recorder_ = VideoRecorder::Create(path.string(), error);
+    recording_ = std::make_unique<PartialOutput>(path);
+    recorder_ = VideoRecorder::Create(recording_->writingPath().string(), error);
     if (!recorder_) {
+        error = NamingFinalPath(error, recording_->writingPath().string(), path.string());
         std::fprintf(stderr, "intro: %s\n", error.c_str());
         return false;
     }
@@ -82,10 +91,12 @@ void FileOutputs::finish(machine::MachineTime end) {
     if (wav_) wav_->finish(end);
     // A failure of the recording has already been reported, as it happened.
     std::string alreadyReported;
-    if (recorder_) recorder_->finish(end, alreadyReported);
+    if (recorder_ && recorder_->finish(end, alreadyReported)) {
+        if (const int error = recording_->commit()) failure_->report(recording_->finalPath(), error);
+    }
     if (storyboard_) storyboard_->finish();
+    if (trace_) trace_->finish();
     if (frames_) frames_->finish();
-    // Closing the files reports what the last writes still failed on.
     frames_.reset();
     storyboard_.reset();
     trace_.reset();

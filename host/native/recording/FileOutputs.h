@@ -1,12 +1,17 @@
 #pragma once
 // The files a run writes, as the options ask: PNG frames, the storyboard, the
-// trace, the WAV and the video recording. All are created before the intro
-// starts, so a path that cannot be written shows at once; finish() completes them.
+// trace, the WAV and the video recording. All are created (under their
+// partial names, see PartialOutput) before the intro starts, so a path that
+// cannot be written shows at once and nothing that was there is touched;
+// finish() completes them and puts them in place. Outputs never finished are
+// removed, leaving what was there before.
 
 #include <memory>
 
 #include "host/native/files/OutputFailure.h"
+#include "host/native/files/PartialOutput.h"
 #include "host/native/cli/Options.h"
+#include "host/native/recording/FrameFolder.h"
 #include "host/native/recording/PngFrameWriter.h"
 #include "host/common/SinkFanOut.h"
 #include "host/native/recording/Storyboard.h"
@@ -30,6 +35,9 @@ public:
     void finish(machine::MachineTime end);
 
 private:
+    OutputFailure* failure_ = nullptr;
+    std::unique_ptr<FrameFolder> frameFolder_;
+    std::unique_ptr<PartialOutput> recording_;
     std::unique_ptr<PngFrameWriter> frames_;
     std::unique_ptr<Storyboard> storyboard_;
     std::unique_ptr<TraceWriter> trace_;

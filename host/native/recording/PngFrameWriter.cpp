@@ -81,23 +81,16 @@ void PngFrameWriter::encodeUntilStopped() {
     }
 }
 
-// A frame is written under a temporary name and renamed into place once all
-// of it is on disk, so a frame cut short (a full disk) never looks complete.
+// A frame takes its name only once all of it is on disk, so a frame cut
+// short (a full disk) never looks complete.
 void PngFrameWriter::write(const Job& job) {
     if (failure_.happened()) return;
-    const std::filesystem::path path = folder_ / FileName(job.number);
-    std::filesystem::path partial = path;
-    partial += ".part";
     std::unique_ptr<OutputFile> file;
-    if (const int error = OutputFile::create(partial, failure_, file)) return failure_.report(partial, error);
+    const std::filesystem::path path = folder_ / FileName(job.number);
+    if (const int error = OutputFile::create(path, failure_, file)) return failure_.report(path, error);
     file->write(EncodePng(kWidth, kHeight, job.pixels));
     file->flush();
-    const bool written = !file->failed();
-    file.reset();  // closes, reporting a failed close
-    std::error_code error;
-    if (written) std::filesystem::rename(partial, path, error);
-    if (error) failure_.report(path, error.value());
-    if (!written || error) std::filesystem::remove(partial, error);
+    if (!file->failed()) file->commit();
 }
 
 }  // namespace host

@@ -3,7 +3,7 @@
 // display's frame number. The machine only copies the pixels into a bounded
 // queue; encoder threads compress and write, so the run waits for them only
 // when the queue is full. A frame appears under its name only once it is
-// complete (it is written as NAME.part and renamed).
+// complete (see PartialOutput).
 
 #include <condition_variable>
 #include <cstdint>

@@ -116,8 +116,8 @@ void Storyboard::finish() {
     }
     file_->write(EncodePng(width, height, sheet));
     file_->flush();
-    // The sheet is one write: cut short, the file is left empty rather than a broken PNG.
-    file_->cutBackToLastWholeWrite();
+    // The sheet is one write: cut short, it never takes the file's name.
+    if (!file_->failed()) file_->commit();
 }
 
 }  // namespace host

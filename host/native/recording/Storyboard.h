@@ -29,7 +29,7 @@ public:
 
     void frameScannedOut(const machine::ScannedFrame& frame) override;
     void waited(machine::MachineTime t, std::uint16_t milliseconds) override;
-    // Adds the last picture and writes the sheet.
+    // Adds the last picture, writes the sheet and puts it in place.
     void finish();
 
     struct Thumbnail {

@@ -49,9 +49,10 @@ char* BeginLine(char* at, machine::MachineTime t, std::string_view event) {
 TraceWriter::TraceWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
 // Lines go into the buffer whole, so a write that went through whole ends on a line end.
-TraceWriter::~TraceWriter() {
+void TraceWriter::finish() {
     file_->flush();
     file_->cutBackToLastWholeWrite();
+    file_->commit();
 }
 
 void TraceWriter::endLine(char* line, char* end) {

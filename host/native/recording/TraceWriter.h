@@ -21,8 +21,9 @@ namespace host {
 class TraceWriter final : public machine::TraceSink {
 public:
     explicit TraceWriter(std::unique_ptr<OutputFile> file);
-    // Writes out what is left; after a failed write the file keeps only whole lines.
-    ~TraceWriter() override;
+    // Writes out what is left and puts the file in place; after a failed
+    // write it keeps only whole lines.
+    void finish();
 
     void portAccessed(machine::MachineTime t, machine::PortAccess access, std::uint16_t port,
                       std::uint16_t value) override;

@@ -61,6 +61,7 @@ void WavWriter::finish(machine::MachineTime end) {
     }
     file_->flush();
     patchHeader();
+    file_->commit();
 }
 
 void WavWriter::writeSamples() {

@@ -21,7 +21,7 @@ public:
 
     void audioMixed(machine::MachineTime firstSampleTime, double sampleRateHz,
                     std::span<const machine::StereoSample> samples) override;
-    // Brings the sound up to `end` and patches the header.
+    // Brings the sound up to `end`, patches the header and puts the file in place.
     void finish(machine::MachineTime end);
 
 private:
