@@ -8,6 +8,7 @@
 #include "host/common/StartAtGate.h"
 #include "host/native/cli/HeadlessCatchUp.h"
 #include "host/native/cli/ProgressLine.h"
+#include "host/native/files/DriveDiagnostics.h"
 #include "host/native/files/HostDrive.h"
 #include "intro/Program.h"
 #include "platform/ProgramEnd.h"
@@ -53,6 +54,7 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     files.finish(machine.now());
     if (progress) progress->clear();
+    ExplainFailedOpens(exitCode, drive);
     return exitCode;
 }
 

@@ -14,6 +14,7 @@
 #include "host/native/recording/FileOutputs.h"
 #include "host/native/cli/HeadlessRun.h"
 #include "host/native/cli/Options.h"
+#include "host/native/cli/OutputClashes.h"
 #include "host/native/cli/StandardOutputConsole.h"
 #include "host/native/cli/WindowedRun.h"
 #include "host/native/window/Window.h"
@@ -75,6 +76,10 @@ int Main(int argc, char** argv) {
     const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
     if (!commandLine.options) return commandLine.exitCode;
     const Options& options = *commandLine.options;
+    if (const auto clash = FindOutputClash(options)) {
+        std::fprintf(stderr, "intro: %s\n", clash->c_str());
+        return kExitUsage;
+    }
 
     OutputFailure failure;
     FileOutputs files;

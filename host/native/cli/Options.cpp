@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/native/cli/ExitCodes.h"
+#include "host/native/cli/Version.h"
 
 namespace host {
 
@@ -14,6 +15,11 @@ ParsedCommandLine UsageError(const std::string& message) {
     std::fprintf(stderr, "intro: %s\n", message.c_str());
     return {std::nullopt, kExitUsage};
 }
+
+// A file or folder option given "" would otherwise quietly mean none.
+const CLI::Validator kNotEmpty(
+    [](const std::string& value) { return value.empty() ? std::string("an empty value is not allowed") : std::string(); },
+    "");
 
 }  // namespace
 
@@ -31,7 +37,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                  "PgUp/PgDn to the previous or next scene; M mutes, +/- change the volume by 3 dB; F12 saves\n"
                  "the picture as intro-<machine time>.png. A seek replays the run from the start; the output\n"
                  "files end at the first seek. After the end the last picture stays until a key is pressed.\n"
-                 "Headless runs on a terminal show the scene, the machine time and the speed on one line.",
+                 "Headless runs on a terminal show the scene, the machine time and the speed on one line.\n"
+                 "The environment variable ULTRASND (e.g. 220,5,5,11,7) reaches the program, whose driver\n"
+                 "reads the card's port from it; --card-port sets where the simulated card answers.",
                  "intro");
     Options options;
     options.dosDirectory = std::filesystem::current_path();
@@ -44,6 +52,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     std::string startAt;
     int scale = 0;
 
+    app.set_version_flag("--version", VersionText(), "Print the version and the build's commit, then exit");
     app.add_flag("--headless", options.headless,
                  "Run without a window or sound device, as fast as the host can (not paced to the wall clock)");
     app.add_flag("--exit-at-end", options.exitAtEnd, "Close the window at once when the intro ends");
@@ -62,22 +71,31 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
             ->option_text(std::string(spec.valueName));
     }
     app.add_option("--dos-directory", dosDirectory, "Host folder that is the DOS current directory (default: .)")
+        ->check(kNotEmpty)
         ->check(CLI::ExistingDirectory);
     app.add_option("--drive-c", driveC, "Host folder that is drive C: (default: none, so C: paths are not found)")
+        ->check(kNotEmpty)
         ->check(CLI::ExistingDirectory);
-    app.add_option("--frames", frames, "Write every scanned-out frame as FOLDER/frame-000000.png, ...");
-    app.add_option("--storyboard", storyboard, "Write one PNG sheet of thumbnails of the run's key moments");
-    app.add_option("--trace", trace, "Write the port, graphics call and wait trace to FILE");
-    app.add_option("--wav", wav, "Write the card's sound as 16-bit stereo 48 kHz WAV to FILE");
+    app.add_option("--frames", frames,
+                   "Write every scanned-out frame as FOLDER/frame-000000.png, ...; a folder that holds frames "
+                   "already is refused")
+        ->check(kNotEmpty);
+    app.add_option("--storyboard", storyboard, "Write one PNG sheet of thumbnails of the run's key moments")
+        ->check(kNotEmpty);
+    app.add_option("--trace", trace, "Write the port, graphics call and wait trace to FILE")->check(kNotEmpty);
+    app.add_option("--wav", wav, "Write the card's sound as 16-bit stereo 48 kHz WAV to FILE")->check(kNotEmpty);
     app.add_option("--record", record,
-                   "Record picture and sound to FILE: .mp4 (H.264 and AAC) or .mkv (lossless video and FLAC)");
+                   "Record picture and sound to FILE: .mp4 (H.264 and AAC) or .mkv (lossless video and FLAC)")
+        ->check(kNotEmpty);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return {std::nullopt, app.exit(help)};
+    } catch (const CLI::CallForVersion& version) {
+        return {std::nullopt, app.exit(version)};
     } catch (const CLI::ParseError& error) {
-        return UsageError(error.what());
+        return UsageError(std::string(error.what()) + " (intro --help lists the options)");
     }
 
     for (const auto& [name, value] : machineValues) {

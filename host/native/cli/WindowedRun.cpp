@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/common/SinkFanOut.h"
+#include "host/native/files/DriveDiagnostics.h"
 #include "host/native/files/HostDrive.h"
 #include "host/native/window/Screenshot.h"
 #include "intro/Program.h"
@@ -79,6 +80,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     else showFrom(0);
 
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
+    ExplainFailedOpens(exitCode, drive);
     pacer_.playOut();
     finishFiles(machine.now());
     machine_ = nullptr;

@@ -43,6 +43,11 @@ int FindEntry(const fs::path& folder, std::string_view name, fs::path& found) {
     return 0;
 }
 
+std::string_view FileNameOf(std::string_view dosName) {
+    const std::size_t cut = dosName.find_last_of("\\/:");
+    return cut == std::string_view::npos ? dosName : dosName.substr(cut + 1);
+}
+
 // The name's components, split at either slash, "." dropped and ".." going up.
 std::vector<std::string_view> Components(std::string_view path) {
     std::vector<std::string_view> parts;
@@ -92,14 +97,21 @@ private:
 class RealFileOpener final : public HostFileOpener {
 public:
     int open(const fs::path& path, machine::DosAccess access, std::unique_ptr<machine::DosFile>& file) override {
-        const int mode = access == machine::DosAccess::ReadWrite ? O_RDWR : O_RDONLY;
-        const int fd = ::open(path.c_str(), mode | O_CLOEXEC);
-        if (fd < 0) return errno;
+        // DOS has no pipes, sockets or devices here: such a file is refused
+        // at once, never opened in a way that could wait (a FIFO's open waits
+        // for its other end).
         struct stat info{};
-        int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return EACCES;
+        const int mode = access == machine::DosAccess::ReadWrite ? O_RDWR : O_RDONLY;
+        const int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return errno;
+        int error = 0;
+        if (::fstat(fd, &info) != 0) error = errno;
+        else if (S_ISDIR(info.st_mode)) error = EISDIR;
+        else if (!S_ISREG(info.st_mode)) error = EACCES;
         // DOS's read-only attribute: no write permission for anyone, so
         // root, whom the modes do not stop, is refused writing too.
-        if (!error && access == machine::DosAccess::ReadWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        else if (access == machine::DosAccess::ReadWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             error = EACCES;
         if (error) {
             ::close(fd);
@@ -121,17 +133,31 @@ HostDrive::HostDrive(fs::path currentDirectory, std::optional<fs::path> driveC, 
     : currentDirectory_(std::move(currentDirectory)), driveC_(std::move(driveC)), opener_(opener) {}
 
 std::uint16_t HostDrive::resolve(std::string_view dosName, fs::path& hostPath) const {
+    FailedOpen ignored;
+    return lookUp(dosName, hostPath, ignored);
+}
+
+std::uint16_t HostDrive::lookUp(std::string_view dosName, fs::path& hostPath, FailedOpen& failure) const {
     fs::path folder = currentDirectory_;
+    failure.folder = folder;
     if (dosName.size() >= 2 && dosName[1] == ':') {
         if (dosName[0] != 'C' && dosName[0] != 'c') return DosError::kInvalidDrive;
+        failure.onDriveC = true;
+        failure.folder.clear();
         if (!driveC_) return DosError::kPathNotFound;
         folder = *driveC_;
         dosName.remove_prefix(2);
     }
     const std::vector<std::string_view> parts = Components(dosName);
     if (parts.empty()) return DosError::kPathNotFound;
+    // The folder the file should lie in: as far as found, then as named.
+    const auto noteFolder = [&](std::size_t from) {
+        failure.folder = folder;
+        for (std::size_t i = from; i + 1 < parts.size(); ++i) failure.folder /= parts[i];
+    };
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
+        noteFolder(i);
         fs::path found;
         if (const int error = FindEntry(folder, parts[i], found)) {
             // A folder missing on the way is a missing path, not a missing file.
@@ -141,7 +167,10 @@ std::uint16_t HostDrive::resolve(std::string_view dosName, fs::path& hostPath) c
         std::error_code ignored;
         const bool isFolder = fs::is_directory(found, ignored);
         if (!last && !isFolder) return DosError::kPathNotFound;
-        if (last && isFolder) return DosError::kAccessDenied;
+        if (last && isFolder) {
+            failure.file = found;
+            return DosError::kAccessDenied;
+        }
         folder = std::move(found);
     }
     hostPath = std::move(folder);
@@ -150,10 +179,27 @@ std::uint16_t HostDrive::resolve(std::string_view dosName, fs::path& hostPath) c
 
 std::uint16_t HostDrive::open(std::string_view dosName, machine::DosAccess access,
                               std::unique_ptr<machine::DosFile>& file) {
+    FailedOpen failure{.dosName = std::string(dosName), .fileName = std::string(FileNameOf(dosName)), .access = access};
     fs::path hostPath;
-    if (const std::uint16_t error = resolve(dosName, hostPath)) return error;
-    if (const int error = opener_.open(hostPath, access, file)) return DosErrorFromHost(error);
-    return DosError::kNone;
+    failure.dosError = lookUp(dosName, hostPath, failure);
+    if (!failure.dosError) {
+        failure.file = hostPath;
+        failure.hostError = opener_.open(hostPath, access, file);
+        failure.dosError = failure.hostError ? DosErrorFromHost(failure.hostError) : DosError::kNone;
+    }
+    const std::uint16_t error = failure.dosError;
+    noteOpen(std::move(failure));
+    return error;
+}
+
+void HostDrive::noteOpen(FailedOpen open) {
+    if (open.dosError) {
+        failedOpens_.push_back(std::move(open));
+        return;
+    }
+    std::erase_if(failedOpens_, [&](const FailedOpen& failed) {
+        return SameInAnyCase(failed.fileName, open.fileName);
+    });
 }
 
 }  // namespace host

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/DosFileSystem.h"
 
@@ -27,6 +29,20 @@ public:
 // The opener of real files: read-only or read-write as asked.
 HostFileOpener& PosixFileOpener();
 
+// An open that failed, kept for the host's own message after the program's.
+struct FailedOpen {
+    std::string dosName;
+    std::string fileName;  // the DOS name's last component
+    machine::DosAccess access = machine::DosAccess::ReadOnly;
+    std::uint16_t dosError = 0;
+    bool onDriveC = false;
+    // The host folder the file was looked for in (on drive C:, empty when
+    // there is no drive C:), and the file itself when it was found.
+    std::filesystem::path folder;
+    std::optional<std::filesystem::path> file;
+    int hostError = 0;  // the errno value that opening the found file gave
+};
+
 class HostDrive final : public machine::DosFileSystem {
 public:
     HostDrive(std::filesystem::path currentDirectory, std::optional<std::filesystem::path> driveC,
@@ -36,11 +52,18 @@ public:
                        std::unique_ptr<machine::DosFile>& file) override;
     // The host file a DOS name stands for, or the DOS error why there is none.
     std::uint16_t resolve(std::string_view dosName, std::filesystem::path& hostPath) const;
+    // The opens that failed, leaving out a file's failures once a later open
+    // of the same file name succeeded (a file sought in several places).
+    const std::vector<FailedOpen>& failedOpens() const { return failedOpens_; }
 
 private:
+    std::uint16_t lookUp(std::string_view dosName, std::filesystem::path& hostPath, FailedOpen& failure) const;
+    void noteOpen(FailedOpen failure);
+
     std::filesystem::path currentDirectory_;
     std::optional<std::filesystem::path> driveC_;
     HostFileOpener& opener_;
+    std::vector<FailedOpen> failedOpens_;
 };
 
 }  // namespace host
