@@ -23,11 +23,13 @@ void Install(int signal, void (*handler)(int), struct sigaction& previous) {
 BreakSignals::BreakSignals() {
     Install(SIGINT, PressCtrlC, previousInterrupt_);
     Install(SIGTERM, PressCtrlC, previousTerminate_);
+    Install(SIGHUP, PressCtrlC, previousHangUp_);
     Install(SIGQUIT, PressCtrlBreak, previousQuit_);
 }
 
 BreakSignals::~BreakSignals() {
     sigaction(SIGQUIT, &previousQuit_, nullptr);
+    sigaction(SIGHUP, &previousHangUp_, nullptr);
     sigaction(SIGTERM, &previousTerminate_, nullptr);
     sigaction(SIGINT, &previousInterrupt_, nullptr);
 }

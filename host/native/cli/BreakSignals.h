@@ -1,9 +1,9 @@
 #pragma once
 // The terminal's break keys reach the program as its keyboard's break state:
-// SIGINT (Ctrl-C) and SIGTERM press Ctrl-C, which ends the run at once with
-// exit code 255; SIGQUIT (Ctrl-\) presses Ctrl-Break, which is only recorded
-// and turns the end into "^C" and 255. The previous handlers come back when
-// this goes out of scope.
+// SIGINT (Ctrl-C), SIGTERM and SIGHUP (the terminal closed) press Ctrl-C,
+// which ends the run at once with exit code 255; SIGQUIT (Ctrl-\) presses
+// Ctrl-Break, which is only recorded and turns the end into "^C" and 255.
+// The previous handlers come back when this goes out of scope.
 
 #include <signal.h>
 
@@ -19,6 +19,7 @@ public:
 private:
     struct sigaction previousInterrupt_ {};
     struct sigaction previousTerminate_ {};
+    struct sigaction previousHangUp_ {};
     struct sigaction previousQuit_ {};
 };
 

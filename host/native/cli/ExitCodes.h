@@ -4,7 +4,7 @@
 //   1    the graphics library's error stop ("BGI Error: ...")
 //   N    a file error: the runtime error number (2 file not found, 3 path not
 //        found, 5 access denied, 152 drive not ready, ...), after its report
-//   255  Ctrl-C (SIGINT, SIGTERM) or a Ctrl-Break (SIGQUIT) during the run
+//   255  Ctrl-C (SIGINT, SIGTERM, SIGHUP) or a Ctrl-Break (SIGQUIT) during the run
 // The host adds its own, from the BSD sysexits set:
 
 namespace host {

@@ -26,7 +26,7 @@ const CLI::Validator kNotEmpty(
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     CLI::App app("The intro on a simulated PC: VGA display, GF1 sound card, DOS drive.\n"
                  "Exit codes: 0 normal end; 1 graphics error; N the runtime error number after a file error\n"
-                 "(e.g. 2 file not found); 255 Ctrl-C (SIGINT, SIGTERM) or Ctrl-Break (SIGQUIT);\n"
+                 "(e.g. 2 file not found); 255 Ctrl-C (SIGINT, SIGTERM, SIGHUP) or Ctrl-Break (SIGQUIT);\n"
                  "64 bad command line; 73 an output cannot be created; 74 writing an output failed.\n"
                  "Without --headless the intro plays in a window with sound, in real time. With no display\n"
                  "it runs headless, and when no output file was asked for either it records itself to\n"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "host/native/sound/AlsaMessages.h"
 #include "host/native/window/RealTimeLead.h"
 
 namespace host {
@@ -48,6 +49,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& whyNot) {
+    SilenceAlsaMessages();
     auto audio = std::make_unique<SdlSubsystem>(SDL_INIT_AUDIO);
     if (!audio->started()) {
         whyNot = "no sound device (" + audio->whyNot() + ")";

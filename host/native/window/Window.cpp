@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "host/common/WindowScale.h"
+#include "host/native/window/DisplayLoss.h"
 #include "platform/BreakState.h"
 
 namespace host {
@@ -85,6 +87,12 @@ SDL_Rect UsableArea() {
     return area;
 }
 
+// Whether SDL's video driver shows the window to anybody.
+bool Visible() {
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    return driver != "dummy" && driver != "offscreen";
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& settings) {
@@ -130,6 +138,7 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
         return nullptr;
     }
     std::unique_ptr<Window> opened(new Window(std::move(video), window, renderer, picture));
+    CatchDisplayLoss();
     opened->show();
     return opened;
 }
@@ -142,6 +151,11 @@ Window::Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Rend
 }
 
 Window::~Window() {
+    // After the display was lost every window system call could meet it again.
+    if (lost_) {
+        [[maybe_unused]] SdlSubsystem* abandoned = video_.release();
+        return;
+    }
     SDL_DestroyTexture(picture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -150,10 +164,14 @@ Window::~Window() {
 void Window::frameScannedOut(const machine::ScannedFrame& frame) { waiting_.push(frame); }
 
 void Window::presentDue(machine::MachineTime shownUpTo) {
+    if (lost_) return;
     const std::vector<std::uint32_t>* pixels = waiting_.takeDue(shownUpTo);
     if (!pixels) return;
-    SDL_UpdateTexture(picture_, nullptr, pixels->data(), kPictureWidth * sizeof(std::uint32_t));
-    show();
+    if (!DuringDisplayCall([&] {
+            SDL_UpdateTexture(picture_, nullptr, pixels->data(), kPictureWidth * sizeof(std::uint32_t));
+            show();
+        }))
+        return loseDisplay();
     if (!presentedAny_) {
         presentedAny_ = true;
         LogFirstPresentWhenTiming();
@@ -161,6 +179,17 @@ void Window::presentDue(machine::MachineTime shownUpTo) {
 }
 
 void Window::pumpEvents() {
+    if (!lost_ && !DuringDisplayCall([this] { handleEvents(); })) loseDisplay();
+}
+
+void Window::loseDisplay() {
+    lost_ = true;
+    closed_ = true;
+    std::fputs("intro: lost the display; the run ends as when the window is closed\n", stderr);
+    platform::Keyboard().pressCtrlC();
+}
+
+void Window::handleEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         const EventOutcome outcome = handle(event);
@@ -186,19 +215,28 @@ void Window::pressed(const SDL_Event& event) {
 }
 
 std::optional<PlayerControl> Window::waitForKey() {
-    SDL_Event event;
-    while (!platform::Keyboard().ctrlCPressed()) {
-        if (!SDL_WaitEventTimeout(&event, kBreakLookMs)) continue;
-        const EventOutcome outcome = handle(event);
-        if (outcome == EventOutcome::CloseRequested) {
-            closed_ = true;
-            platform::Keyboard().pressCtrlC();
+    if (lost_) return std::nullopt;
+    std::optional<PlayerControl> control;
+    const bool kept = DuringDisplayCall([&] {
+        SDL_Event event;
+        while (!platform::Keyboard().ctrlCPressed()) {
+            if (!SDL_WaitEventTimeout(&event, kBreakLookMs)) continue;
+            const EventOutcome outcome = handle(event);
+            if (outcome == EventOutcome::CloseRequested) {
+                closed_ = true;
+                platform::Keyboard().pressCtrlC();
+            }
+            if (outcome != EventOutcome::KeyPressed) continue;
+            pressed(event);
+            control = takeControl();
+            return;
         }
-        if (outcome != EventOutcome::KeyPressed) continue;
-        pressed(event);
-        return takeControl();
+    });
+    if (!kept) {
+        loseDisplay();
+        return std::nullopt;
     }
-    return std::nullopt;
+    return control;
 }
 
 std::optional<PlayerControl> Window::takeControl() {
@@ -209,21 +247,25 @@ std::optional<PlayerControl> Window::takeControl() {
 }
 
 void Window::setTitle(const std::string& title) {
-    if (title == title_) return;
+    if (lost_ || title == title_) return;
     title_ = title;
-    SDL_SetWindowTitle(window_, title_.c_str());
+    if (!DuringDisplayCall([this] { SDL_SetWindowTitle(window_, title_.c_str()); })) loseDisplay();
 }
 
 void Window::waitForCloseOrKey() {
     if (closed_) return;  // the window was closed during the run
+    if (!Visible()) return;  // nobody could press a key
     // The frame the end of the run completed may still be waiting.
     presentDue(~machine::MachineTime{0});
     setTitle("intro - ended, press a key to close");
     // A Ctrl-C from the terminal ends the wait too.
-    SDL_Event event;
-    while (!platform::Keyboard().ctrlCPressed()) {
-        if (SDL_WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;
-    }
+    const bool kept = DuringDisplayCall([this] {
+        SDL_Event event;
+        while (!platform::Keyboard().ctrlCPressed()) {
+            if (SDL_WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;
+        }
+    });
+    if (!kept) loseDisplay();
 }
 
 Window::EventOutcome Window::handle(const SDL_Event& event) {

@@ -57,7 +57,8 @@ public:
     void pumpEvents();
     // After the end of the run: keeps the last picture until the window is
     // closed, a key is pressed or Ctrl-C reaches the break state; returns at
-    // once when it was closed during the run.
+    // once when it was closed during the run or nobody can see it (SDL's
+    // dummy and offscreen drivers).
     void waitForCloseOrKey();
     // While the run is paused: waits for the next key and gives its control;
     // none for any other key, closing or a Ctrl-C (which reach the break
@@ -90,6 +91,9 @@ private:
 
     Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture);
     EventOutcome handle(const SDL_Event& event);
+    void handleEvents();
+    // The display is gone: from now on the window is closed and calls nothing.
+    void loseDisplay();
     void toggleFullscreen();
     void render();
     void show();
@@ -100,6 +104,7 @@ private:
     SDL_Texture* picture_;
     WindowFrameQueue waiting_;
     bool closed_ = false;  // closing was asked for during the run
+    bool lost_ = false;    // the display was lost
     bool presentedAny_ = false;
     std::deque<PlayerControl> controls_;
     std::string title_ = "intro";
