@@ -26,12 +26,15 @@ struct ProcessCase {
     std::vector<std::string> options;
     int exitCode;
     std::string screen;
+    std::string hostLine;  // after "intro: " and the sample's folder
 };
 
 TEST(SampleFileFaults, EachFaultOfARealFileEndsWithItsReportAndExitCode) {
     const ProcessCase cases[] = {
-        {"missing", std::nullopt, false, {}, 2, "Runtime error 002 at 0000:0123.\n"},
-        {"a folder of that name", std::nullopt, true, {}, 5, "Runtime error 005 at 0000:0123.\n"},
+        {"missing", std::nullopt, false, {}, 2, "Runtime error 002 at 0000:0123.\n",
+         " (the DOS current directory; use --dos-directory or run from the build folder)"},
+        {"a folder of that name", std::nullopt, true, {}, 5, "Runtime error 005 at 0000:0123.\n",
+         "/Lame.Snd is a folder; the program reads a file of that name"},
         {"empty: plays nothing", std::string(), false, {}, 0, ""},
         {"one byte", std::string(1, '\xC0'), false, {}, 0, ""},
         {"larger than the card's memory", std::string(300 * 1024, '\xA0'), false, {"--card-memory", "256"}, 0, ""},
@@ -43,7 +46,9 @@ TEST(SampleFileFaults, EachFaultOfARealFileEndsWithItsReportAndExitCode) {
         const auto result = RunIntroProcess(dos.arguments(c.options));
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.out, c.screen);
-        EXPECT_EQ(result.err, "");
+        const std::string folder = dos.folder.path().string();
+        const std::string named = c.sampleIsFolder ? folder : "Lame.Snd not found in " + folder;
+        EXPECT_EQ(result.err, c.hostLine.empty() ? "" : "intro: " + named + c.hostLine + "\n");
     }
 }
 
@@ -61,6 +66,9 @@ TEST(SampleFileFaults, AFileThatCannotBeOpenedForWritingGivesError5) {
     ASSERT_EQ(remounted, 0) << std::strerror(errno);
     EXPECT_EQ(result.exitCode, 5);
     EXPECT_EQ(result.out, "Runtime error 005 at 0000:0123.\n");
+    EXPECT_EQ(result.err, "intro: " + dos.sample().string() +
+                              " cannot be opened for reading and writing, as the program opens it (Read-only file "
+                              "system); make it writable\n");
 }
 
 // DOS's read-only attribute is the file's lack of any write permission, also

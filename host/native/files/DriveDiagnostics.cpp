@@ -28,8 +28,8 @@ std::string WhyNotOpened(const fs::path& file, const FailedOpen& failure) {
     const std::string reason = std::strerror(failure.hostError);
     const bool denied = failure.hostError == EACCES || failure.hostError == EPERM || failure.hostError == EROFS;
     if (denied && failure.access == machine::DosAccess::ReadWrite)
-        return name + " cannot be opened for reading and writing (" + reason +
-               "); the program opens it so, so it must be readable and writable (chmod u+rw)";
+        return name + " cannot be opened for reading and writing, as the program opens it (" + reason +
+               "); make it writable";
     if (denied) return name + " cannot be read (" + reason + "); make it readable (chmod u+r)";
     return name + " cannot be opened: " + reason;
 }
