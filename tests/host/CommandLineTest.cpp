@@ -29,7 +29,14 @@ TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
         {{"--card-memory", ""}, host::kExitUsage, "--card-memory: an empty value"},
         {{"--palette-timing", "vsync"}, host::kExitUsage, "--palette-timing: 'vsync' is not one of retrace, immediate"},
         {{"--dos-directory", "/no/such/folder"}, host::kExitUsage, "--dos-directory"},
-        {{"--no-such-option"}, host::kExitUsage, "--no-such-option"},
+        {{"--dos-directory", ""}, host::kExitUsage, "--dos-directory: an empty value"},
+        {{"--drive-c", ""}, host::kExitUsage, "--drive-c: an empty value"},
+        {{"--frames", ""}, host::kExitUsage, "--frames: an empty value"},
+        {{"--storyboard", ""}, host::kExitUsage, "--storyboard: an empty value"},
+        {{"--trace", ""}, host::kExitUsage, "--trace: an empty value"},
+        {{"--wav", ""}, host::kExitUsage, "--wav: an empty value"},
+        {{"--record", ""}, host::kExitUsage, "--record: an empty value"},
+        {{"--no-such-option"}, host::kExitUsage, "--no-such-option (intro --help lists the options)"},
         {{"--trace", "/no/such/folder/trace.txt"}, host::kExitCannotCreate, "/no/such/folder/trace.txt"},
         {{"--wav", "/"}, host::kExitCannotCreate, "cannot create /"},
         {{"--storyboard", "/no/such/folder/s.png"}, host::kExitCannotCreate, "/no/such/folder/s.png"},
@@ -57,9 +64,21 @@ TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
     for (const char* part : {"--headless", "--frames", "--storyboard", "--trace", "--machine", "--time-of-day",
                              "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "--record",
                              "--palette-timing", "--exit-at-end", "--start-at", "--scale", "--fullscreen", "--mute",
-                             "intro.mp4", "486", "286", "host", "74", "dont-ask", "triple-spoke-wheels", "Esc", "PgUp",
-                             "F12"})
+                             "--version", "intro.mp4", "486", "286", "host", "74", "SIGHUP", "ULTRASND", "dont-ask",
+                             "triple-spoke-wheels", "Esc", "PgUp", "F12"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
+}
+
+TEST(CommandLine, VersionNamesTheBuildsCommit) {
+    const auto result = RunIntroProcess({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const auto lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 1u) << result.out;
+    EXPECT_TRUE(lines[0].starts_with("intro 1.0 (commit ")) << lines[0];
+    // The commit as git names it, unless the build is not of a checkout.
+    const std::string commit = lines[0].substr(std::string("intro 1.0 (commit ").size());
+    EXPECT_TRUE(commit == "unknown)" || commit.find_first_not_of("0123456789abcdef") >= 7) << commit;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ XvfbServer::XvfbServer(int width, int height) {
     if (!spawned || display.empty()) {
         whyNot_ = !spawned ? "Xvfb cannot be started" : "Xvfb did not report a display";
         if (spawned) {
-            kill(pid, SIGTERM);
+            ::kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
         return;
@@ -64,8 +64,15 @@ XvfbServer::XvfbServer(int width, int height) {
 
 XvfbServer::~XvfbServer() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+}
+
+void XvfbServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 }  // namespace window_test

@@ -17,6 +17,8 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return pid_ > 0; }
+    // Kills the server at once, as a crash would, for tests of losing the display.
+    void kill();
     const std::string& whyNot() const { return whyNot_; }
 
 private:
