@@ -101,7 +101,7 @@ TEST(OutputFaults, AFullDiskStopsTheRunAndLeavesWhatWasFinishedValid) {
         const char* name;
     };
     for (const Case c : {Case{"--wav", "a.wav"}, Case{"--frames", "frames"}, Case{"--trace", "t.txt"},
-                         Case{"--storyboard", "s.png"}}) {
+                         Case{"--storyboard", "s.png"}, Case{"--record", "r.mp4"}}) {
         SCOPED_TRACE(c.option);
         SmallDisk disk;
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
@@ -112,6 +112,7 @@ TEST(OutputFaults, AFullDiskStopsTheRunAndLeavesWhatWasFinishedValid) {
         EXPECT_EQ(result.exitCode, host::kExitOutputFailed);
         ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
         EXPECT_NE(result.err.find(std::strerror(ENOSPC)), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(" " + path.string() + ":"), std::string::npos) << "names the output itself";
         const std::string written = fs::is_regular_file(path) ? ReadFile(path) : std::string();
         const std::string option = c.option;
         if (option == "--wav") {
@@ -121,8 +122,10 @@ TEST(OutputFaults, AFullDiskStopsTheRunAndLeavesWhatWasFinishedValid) {
         } else if (option == "--trace") {
             EXPECT_TRUE(written.empty() || written.ends_with("\n")) << "no line cut short";
         } else {
-            EXPECT_EQ(written, "") << "a sheet cut short is emptied";
+            EXPECT_FALSE(fs::exists(path)) << "a sheet or recording cut short never takes its name";
         }
+        for (const auto& entry : fs::directory_iterator(disk / ""))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".intro-partial-")) << entry.path();
     }
 }
 
