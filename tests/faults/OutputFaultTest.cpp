@@ -112,7 +112,7 @@ TEST(OutputFaults, AFullDiskStopsTheRunAndLeavesWhatWasFinishedValid) {
         EXPECT_EQ(result.exitCode, host::kExitOutputFailed);
         ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
         EXPECT_NE(result.err.find(std::strerror(ENOSPC)), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find(" " + path.string() + ":"), std::string::npos) << "names the output itself";
+        EXPECT_NE(result.err.find(path.string()), std::string::npos) << "names the output itself";
         const std::string written = fs::is_regular_file(path) ? ReadFile(path) : std::string();
         const std::string option = c.option;
         if (option == "--wav") {

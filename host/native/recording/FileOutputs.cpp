@@ -17,6 +17,7 @@ bool CannotCreate(const std::filesystem::path& path, int error) {
 
 // Creates the file for `path`, or says why not.
 bool CreateFile(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file) {
+    RemovePartialsOfEndedRuns(path.parent_path());
     if (const int error = OutputFile::create(path, failure, file)) return CannotCreate(path, error);
     return true;
 }
@@ -31,8 +32,6 @@ std::string NamingFinalPath(std::string text, const std::string& partial, const 
 }  // namespace
 
 bool FileOutputs::create(const Options& options, OutputFailure& failure) {
-    for (const auto& path : {options.traceFile, options.wavFile, options.recordFile, options.storyboardFile})
-        if (path) RemovePartialsOfEndedRuns(path->parent_path());
     std::unique_ptr<OutputFile> file;
     if (options.traceFile) {
         if (!CreateFile(*options.traceFile, failure, file)) return false;
@@ -61,6 +60,7 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
 
 bool FileOutputs::record(const std::filesystem::path& path, OutputFailure& failure) {
     failure_ = &failure;
+    RemovePartialsOfEndedRuns(path.parent_path());
     std::string error;
     recording_ = std::make_unique<PartialOutput>(path);
     recorder_ = VideoRecorder::Create(recording_->writingPath().string(), error);
