@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +28,7 @@ using namespace std::chrono_literals;
 using faults_test::DosFolder;
 using faults_test::IsCompletePng;
 using faults_test::IsPatchedWav;
+using host_test::EndsWithin;
 using host_test::ReadFile;
 using host_test::RunIntroProcess;
 using host_test::TemporaryFolder;
@@ -68,18 +68,6 @@ bool IsFinished(const fs::path& path, const std::string& bytes) {
     return false;
 }
 
-// Waits for the run to end, killing it after `limit`: no case may hang.
-bool EndsWithin(pid_t child, std::chrono::milliseconds limit) {
-    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(20ms)) {
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child)
-            return true;
-    }
-    ::kill(child, SIGKILL);
-    return false;
-}
-
 void MakeFifo(const fs::path& path) {
     fs::remove(path);
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
@@ -100,7 +88,7 @@ struct Case {
     int exitCode;  // -1: killed
     std::string out;
     std::function<std::string(const Scene&)> err;
-    std::set<std::string> finished;  // earlier outputs the run replaces with finished ones
+    std::set<std::string> finished = {};  // earlier outputs the run replaces with finished ones
     bool inOutFolder = false;        // the run's working folder (else the test's)
     bool withDosDirectory = true;    // else the working folder is the DOS current directory
 };
@@ -182,6 +170,10 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                     ": it already holds frames (frame-000000.png, ...) of an earlier run; remove them or choose "
                     "another folder\n";
          }},
+        {"an output through a link replaces the file it points at",
+         [](const Scene& s) { fs::create_symlink("a.wav", s.out / "link.wav"); },
+         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("link.wav")}; },
+         0, 0, "", [](const Scene&) { return ""; }, {"a.wav"}},
         {"SIGKILL mid-run", stalled, OutputsOfAStalledRun, SIGKILL, -1, "", [](const Scene&) { return ""; }},
         {"SIGHUP mid-run", stalled, OutputsOfAStalledRun, SIGHUP, 255, "", [](const Scene&) { return ""; },
          {"a.wav", "s.png", "r.mp4"}},

@@ -26,7 +26,7 @@ struct ProcessCase {
     std::vector<std::string> options;
     int exitCode;
     std::string screen;
-    std::string hostLine;  // after "intro: " and the sample's folder
+    std::string hostLine = {};  // after "intro: " and the sample's folder
 };
 
 TEST(SampleFileFaults, EachFaultOfARealFileEndsWithItsReportAndExitCode) {

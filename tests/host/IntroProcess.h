@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built intro as a real process and keeps what it printed.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,11 @@ struct ProcessResult {
 ProcessResult RunIntroProcess(const std::vector<std::string>& arguments,
                               const std::function<void(pid_t)>& whileRunning = {},
                               const std::function<void()>& beforeStart = {});
+
+// Whether the child has ended (it stays to be waited for).
+bool Exited(pid_t child);
+// Waits up to `limit` for the child to end; kills it and returns false when it did not.
+bool EndsWithin(pid_t child, std::chrono::milliseconds limit);
 
 // A fresh empty folder under the system's temporary folder, removed with the object.
 class TemporaryFolder {

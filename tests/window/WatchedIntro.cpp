@@ -35,19 +35,6 @@ void WatchedIntroTest::SetUp() {
 
 void WatchedIntroTest::TearDown() { ::setenv("SDL_AUDIODRIVER", "dummy", 1); }
 
-bool Exited(pid_t child) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
-}
-
-bool EndsWithin(pid_t child, std::chrono::milliseconds limit) {
-    for (const auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(20ms))
-        if (Exited(child)) return true;
-    ::kill(child, SIGKILL);
-    return false;
-}
-
 void Xdotool(const std::string& arguments) {
     EXPECT_EQ(std::system(("timeout 10 xdotool " + arguments).c_str()), 0) << "xdotool " << arguments;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VirtualDisplayTest.h"
+#include "host/IntroProcess.h"
 
 namespace window_test {
 
@@ -22,10 +23,9 @@ inline constexpr int kScreenHeight = 1024;
 // first caption held from 1.15 s to 2.15 s) with a fixed seed, then `more`.
 std::vector<std::string> RunArguments(std::vector<std::string> more);
 
-// Whether the child has ended (it is left to be reaped).
-bool Exited(pid_t child);
-// Waits for the child to end, leaving it to be reaped; kills it after `limit`.
-bool EndsWithin(pid_t child, std::chrono::milliseconds limit);
+// Whether the child has ended, and waiting for it with a limit.
+using host_test::EndsWithin;
+using host_test::Exited;
 
 // Runs xdotool with `arguments`, expecting it to succeed.
 void Xdotool(const std::string& arguments);

@@ -33,14 +33,22 @@ bool SplitPartialName(std::string_view name, pid_t& pid, std::string_view& outpu
     return !output.empty();
 }
 
+// `path` with every symbolic link in it followed, as far as they lead.
+fs::path Followed(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_symlink(path, error)) return path;
+    const fs::path target = fs::weakly_canonical(path, error);
+    return error ? path : target;
+}
+
 }  // namespace
 
 PartialOutput::PartialOutput(fs::path finalPath)
-    : final_(std::move(finalPath)), direct_(IsOtherThanRegularFile(final_)) {
-    writing_ = final_;
+    : final_(std::move(finalPath)), target_(Followed(final_)), direct_(IsOtherThanRegularFile(target_)) {
+    writing_ = target_;
     if (!direct_)
         writing_.replace_filename(std::string(kPrefix) + std::to_string(::getpid()) + "." +
-                                  final_.filename().string());
+                                  target_.filename().string());
 }
 
 PartialOutput::~PartialOutput() {
@@ -54,7 +62,7 @@ int PartialOutput::commit(int fd) {
     const int own = fd >= 0 ? -1 : ::open(writing_.c_str(), O_RDONLY | O_CLOEXEC);
     int error = ::fsync(fd >= 0 ? fd : own) == 0 ? 0 : errno;
     if (own >= 0) ::close(own);
-    if (!error && ::rename(writing_.c_str(), final_.c_str()) != 0) error = errno;
+    if (!error && ::rename(writing_.c_str(), target_.c_str()) != 0) error = errno;
     if (error) ::unlink(writing_.c_str());
     return error;
 }

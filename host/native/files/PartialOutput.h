@@ -5,7 +5,8 @@
 // NAME once complete, so NAME holds either its previous content or the whole
 // new one, whatever happens to the run. An existing NAME that is not a
 // regular file (a pipe, a device) is written directly: there is nothing to
-// keep. A partial file left by a run that was killed is removed by the next
+// keep. A NAME that is a symbolic link is followed: the file it points at is
+// replaced, the link stays. A partial file left by a run that was killed is removed by the next
 // run that writes into the same folder.
 
 #include <filesystem>
@@ -31,6 +32,7 @@ public:
 
 private:
     std::filesystem::path final_;
+    std::filesystem::path target_;  // final_, its links followed
     std::filesystem::path writing_;
     bool direct_;
     bool done_ = false;
