@@ -213,40 +213,46 @@ TEST_F(WatchedRun, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosC
     }
 }
 
-// Losing the display mid-run (its server dies) ends the run as closing the
+// Losing the display or the window mid-run ends the run as closing the
 // window does: exit 255 after one line saying so, and every file finished up
-// to that moment.
-TEST(DisplayLoss, TheServerDyingMidRunEndsItWithItsFilesFinished) {
-    window_test::XvfbServer server(kScreenWidth, kScreenHeight);
-    if (!server.running()) GTEST_SKIP() << "no virtual display: " << server.whyNot();
+// to that moment. The server dies, another client destroys the window, or
+// our connection to the server is killed (as xkill does).
+TEST(DisplayLoss, TheServerDyingOrTheWindowDestroyedMidRunEndsItWithItsFilesFinished) {
+    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    TemporaryFolder out;
-    bool ended = false;
-    const auto result = RunIntroProcess(
-        RunArguments({"--trace", (out / "t.txt").string(), "--wav", (out / "a.wav").string(), "--storyboard",
-                      (out / "s.png").string(), "--record", (out / "run.mp4").string()}),
-        [&](pid_t child) {
-            IntroWindow();
-            std::this_thread::sleep_for(kInFirstCaption);
-            server.kill();
-            ended = EndsWithin(child, 10s);
-        });
-    ASSERT_TRUE(ended) << "still running: " << result.err;
-    EXPECT_EQ(result.exitCode, 255);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "intro: lost the display; the run ends as when the window is closed\n");
-    const auto trace = Lines(ReadFile(out / "t.txt"));
-    ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(EventOf(trace.back()), "exit 255");
-    const double end = static_cast<double>(TimeOf(trace.back())) / 1e6;
-    EXPECT_GT(end, 1.0);
-    EXPECT_LT(end, kRunSeconds / 2) << "the run went on after the display was lost";
-    const std::string wav = ReadFile(out / "a.wav");
-    ASSERT_GE(wav.size(), 44u);
-    EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
-    EXPECT_NEAR(Le32(wav, 40) / 4.0, end * 48000, 1.0);
-    recording_test::ExpectRecordingOfRun((out / "run.mp4").string(), end);
-    EXPECT_FALSE(recording_test::DecodePicture((out / "s.png").string(), 0).empty());
+    for (const char* loss : {"the server dies", "windowclose", "windowkill"}) {
+        SCOPED_TRACE(loss);
+        window_test::XvfbServer server(kScreenWidth, kScreenHeight);
+        if (!server.running()) GTEST_SKIP() << "no virtual display: " << server.whyNot();
+        TemporaryFolder out;
+        bool ended = false;
+        const auto result = RunIntroProcess(
+            RunArguments({"--trace", (out / "t.txt").string(), "--wav", (out / "a.wav").string(), "--storyboard",
+                          (out / "s.png").string(), "--record", (out / "run.mp4").string()}),
+            [&](pid_t child) {
+                IntroWindow();
+                std::this_thread::sleep_for(kInFirstCaption);
+                if (std::string(loss) == "the server dies") server.kill();
+                else Xdotool("search --name '^intro$' " + std::string(loss));
+                ended = EndsWithin(child, 10s);
+            });
+        ASSERT_TRUE(ended) << "still running: " << result.err;
+        EXPECT_EQ(result.exitCode, 255);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "intro: lost the window or its display; the run ends as when the window is closed\n");
+        const auto trace = Lines(ReadFile(out / "t.txt"));
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(EventOf(trace.back()), "exit 255");
+        const double end = static_cast<double>(TimeOf(trace.back())) / 1e6;
+        EXPECT_GT(end, 1.0);
+        EXPECT_LT(end, kRunSeconds / 2) << "the run went on after the loss";
+        const std::string wav = ReadFile(out / "a.wav");
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+        EXPECT_NEAR(Le32(wav, 40) / 4.0, end * 48000, 1.0);
+        recording_test::ExpectRecordingOfRun((out / "run.mp4").string(), end);
+        EXPECT_FALSE(recording_test::DecodePicture((out / "s.png").string(), 0).empty());
+    }
 }
 
 // SDL's dummy video driver shows the window to nobody, so nobody could press

@@ -1,22 +1,25 @@
 #include "host/native/window/DisplayLoss.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 namespace host {
 
-namespace display_loss_detail {
-thread_local std::jmp_buf* innermostCall = nullptr;
-}  // namespace display_loss_detail
-
 namespace {
 
-struct XDisplay;
-using IoErrorHandler = int (*)(XDisplay*);
+std::atomic<bool> windowGone{false};
 
-int LeaveTheWindowCall(XDisplay*) {
+// Other errors are let pass: Xlib's default would end the process.
+int NoteWindowGone(Display*, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) windowGone.store(true);
+    return 0;
+}
+
+int LeaveTheWindowCall(Display*) {
     if (std::jmp_buf* call = display_loss_detail::innermostCall) std::longjmp(*call, 1);
     // Lost outside every window call: there is no way back into the run.
     std::fputs("intro: lost the display\n", stderr);
@@ -25,12 +28,22 @@ int LeaveTheWindowCall(XDisplay*) {
 
 }  // namespace
 
+namespace display_loss_detail {
+
+thread_local std::jmp_buf* innermostCall = nullptr;
+
+bool TakeWindowGone() { return windowGone.exchange(false); }
+
+}  // namespace display_loss_detail
+
 void CatchDisplayLoss() {
     // SDL loads Xlib itself, and only when it uses it.
     void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!xlib) return;
-    using SetHandler = IoErrorHandler (*)(IoErrorHandler);
-    if (auto set = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) set(LeaveTheWindowCall);
+    using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetIoHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) set(LeaveTheWindowCall);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetErrorHandler"))) set(NoteWindowGone);
     ::dlclose(xlib);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Losing the display (the X server dies, or our connection to it is killed)
-// ends the run like closing the window, so every output is finished. Xlib
-// would call its fatal-error handler and then exit the process with 1; the
-// handler that replaces it never returns into Xlib: it jumps back out of the
-// window call that met the loss, which then reports it. Nothing may call the
-// window system on that display again.
+// or the window (another client destroys it) ends the run like closing the
+// window, so every output is finished. Xlib's default would exit the process
+// with 1. Its fatal-error handler is replaced by one that never returns into
+// Xlib: it jumps back out of the window call that met the loss. Its error
+// handler is replaced by one that notes an error about a window that is gone
+// and lets the call go on. Either way the window call reports the loss, and
+// nothing may call the window system on that display again.
 
 #include <csetjmp>
 
@@ -13,9 +15,11 @@ namespace host {
 namespace display_loss_detail {
 // Where the innermost window call of this thread is to be left from.
 extern thread_local std::jmp_buf* innermostCall;
+// Whether the window system said that a window of ours is gone.
+bool TakeWindowGone();
 }  // namespace display_loss_detail
 
-// Replaces Xlib's fatal-error handler, when SDL's X11 back end is in use.
+// Replaces Xlib's error handlers, when SDL's X11 back end is in use.
 void CatchDisplayLoss();
 
 // Runs `call`, which makes window system calls and keeps nothing with a
@@ -31,7 +35,7 @@ bool DuringDisplayCall(Call&& call) {
     }
     call();
     display_loss_detail::innermostCall = outer;
-    return true;
+    return !display_loss_detail::TakeWindowGone();
 }
 
 }  // namespace host

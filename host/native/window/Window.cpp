@@ -185,7 +185,7 @@ void Window::pumpEvents() {
 void Window::loseDisplay() {
     lost_ = true;
     closed_ = true;
-    std::fputs("intro: lost the display; the run ends as when the window is closed\n", stderr);
+    std::fputs("intro: lost the window or its display; the run ends as when the window is closed\n", stderr);
     platform::Keyboard().pressCtrlC();
 }
 
