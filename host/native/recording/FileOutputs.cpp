@@ -1,8 +1,6 @@
 #include "host/native/recording/FileOutputs.h"
 
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
