@@ -1,6 +1,5 @@
 #include "host/native/recording/FileOutputs.h"
 
-
 #include <cstdio>
 #include <cstring>
 
