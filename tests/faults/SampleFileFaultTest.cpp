@@ -92,7 +92,10 @@ TEST(SampleFileFaults, ASampleNobodyMayWriteIsReadOnlyAndGivesError5) {
         const auto result = RunIntroProcess(dos.arguments());
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.out, c.screen);
-        EXPECT_EQ(result.err, "");
+        const std::string hostLine = "intro: " + dos.sample().string() +
+                                     " cannot be opened for reading and writing, as the program opens it (" +
+                                     std::strerror(EACCES) + "); make it writable\n";
+        EXPECT_EQ(result.err, c.exitCode ? hostLine : "");
     }
 }
 
