@@ -143,11 +143,15 @@ TEST(OutputFaults, SigintOrSigtermMidRunFinishesEveryOutput) {
             dos.arguments({"--trace", fifo.string(), "--wav", (out / "a.wav").string(), "--frames",
                            (out / "frames").string(), "--storyboard", (out / "s.png").string()}),
             [&](pid_t child) {
+                // The trace's first bytes come once the intro runs (its
+                // signal handlers are in place then).
                 const int reader = ::open(fifo.c_str(), O_RDONLY);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                ::kill(child, signal);
                 char buffer[65536];
-                for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+                ssize_t n = ::read(reader, buffer, sizeof buffer);
+                if (n > 0) trace.append(buffer, static_cast<std::size_t>(n));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ::kill(child, signal);
+                for (; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
                     trace.append(buffer, static_cast<std::size_t>(n));
                 ::close(reader);
             });

@@ -37,7 +37,9 @@ using host_test::WriteFile;
 constexpr const char* kPartialPrefix = ".intro-partial-";
 
 struct Scene {
-    DosFolder dos;
+    // A sample large enough that loading it alone traces more than the
+    // trace's buffer holds, so the trace reaches its pipe while the intro runs.
+    DosFolder dos{std::string(40'000, '\x90')};
     TemporaryFolder out;
     std::string in(const std::string& name) const { return (out / name).string(); }
     std::string dosFile(const std::string& name) const { return (dos.folder / name).string(); }
@@ -74,7 +76,7 @@ void MakeFifo(const fs::path& path) {
 }
 
 // The outputs of a run that is certainly still going when a signal comes:
-// its trace goes into a pipe that is read only after the signal.
+// its trace goes into a pipe that is read from only a little before the signal.
 std::vector<std::string> OutputsOfAStalledRun(const Scene& s) {
     return {"--trace", s.in("trace.fifo"), "--wav", s.in("a.wav"), "--storyboard", s.in("s.png"), "--record",
             s.in("r.mp4")};
@@ -235,10 +237,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
             arguments,
             [&](pid_t child) {
                 if (c.signal) {
+                    // The trace's first bytes come once the intro runs; the
+                    // run then waits for the pipe until the signal has come.
                     const int reader = ::open((scene.out / "trace.fifo").c_str(), O_RDONLY);
-                    std::this_thread::sleep_for(100ms);
-                    ::kill(child, c.signal);
                     char buffer[65536];
+                    EXPECT_GT(::read(reader, buffer, sizeof buffer), 0);
+                    std::this_thread::sleep_for(50ms);
+                    ::kill(child, c.signal);
                     while (::read(reader, buffer, sizeof buffer) > 0) {
                     }
                     ::close(reader);
