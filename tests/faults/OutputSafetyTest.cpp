@@ -197,6 +197,19 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                     " is not a regular file (a pipe, socket or device), which the program's files must be\n";
          },
          {"a.wav"}},
+        {"a driver file in neither place it is sought",
+         [](const Scene& s) {
+             fs::remove(s.dos.folder / "EGAVGA.BGI");
+             fs::create_directory(s.out / "c");
+         },
+         [](const Scene& s) { return std::vector<std::string>{"--drive-c", s.in("c"), "--wav", s.in("a.wav")}; },
+         0, 1, "BGI Error: Graphics not initialized (use InitGraph)\n",
+         [](const Scene& s) {
+             return "intro: EGAVGA.BGI not found in " + s.in("c/KQ/Graph") + " (drive C:) nor in " +
+                    s.dos.folder.path().string() +
+                    " (the DOS current directory); use --drive-c or --dos-directory, or run from the build folder\n";
+         },
+         {"a.wav"}},
         {"an empty folder for the frames",
          none,
          [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--frames", ""}; },
