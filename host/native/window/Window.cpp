@@ -151,14 +151,14 @@ Window::Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Rend
 }
 
 Window::~Window() {
-    // After the display was lost every window system call could meet it again.
-    if (lost_) {
-        [[maybe_unused]] SdlSubsystem* abandoned = video_.release();
-        return;
-    }
-    SDL_DestroyTexture(picture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
+    // After the display was lost, and when it goes while the window closes,
+    // SDL's video is left as it is: every call could meet the loss again.
+    const bool closed = !lost_ && DuringDisplayCall([this] {
+        SDL_DestroyTexture(picture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+    });
+    if (!closed) static_cast<void>(video_.release());
 }
 
 void Window::frameScannedOut(const machine::ScannedFrame& frame) { waiting_.push(frame); }
