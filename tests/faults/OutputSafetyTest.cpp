@@ -91,8 +91,8 @@ struct Case {
     std::string out;
     std::function<std::string(const Scene&)> err;
     std::set<std::string> finished = {};  // earlier outputs the run replaces with finished ones
-    bool inOutFolder = false;        // the run's working folder (else the test's)
-    bool withDosDirectory = true;    // else the working folder is the DOS current directory
+    bool inOutFolder = false;             // the run's working folder (else the test's)
+    bool withDosDirectory = true;         // else the working folder is the DOS current directory
 };
 
 TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
@@ -281,7 +281,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                 EXPECT_EQ(now, bytes) << "changed";
         }
         if (c.signal == SIGKILL) {
-            EXPECT_FALSE(PartialFiles(scene).empty()) << "the killed run had written nothing yet";
+            EXPECT_FALSE(PartialFiles(scene).empty()) << "the run was killed before it created its outputs";
             ASSERT_EQ(RunIntroProcess(scene.dos.arguments({"--wav", scene.in("next.wav")})).exitCode, 0);
         }
         EXPECT_EQ(PartialFiles(scene), std::vector<fs::path>{}) << "partial files left behind";
