@@ -222,7 +222,7 @@ TEST(DisplayLoss, TheServerDyingOrTheWindowDestroyedMidRunEndsItWithItsFilesFini
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (const char* loss : {"the server dies", "windowclose", "windowkill"}) {
         SCOPED_TRACE(loss);
-        window_test::XvfbServer server(kScreenWidth, kScreenHeight);
+        window_test::XvfbServer server(window_test::kScreenWidth, window_test::kScreenHeight);
         if (!server.running()) GTEST_SKIP() << "no virtual display: " << server.whyNot();
         TemporaryFolder out;
         bool ended = false;

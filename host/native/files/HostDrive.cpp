@@ -179,7 +179,10 @@ std::uint16_t HostDrive::lookUp(std::string_view dosName, fs::path& hostPath, Fa
 
 std::uint16_t HostDrive::open(std::string_view dosName, machine::DosAccess access,
                               std::unique_ptr<machine::DosFile>& file) {
-    FailedOpen failure{.dosName = std::string(dosName), .fileName = std::string(FileNameOf(dosName)), .access = access};
+    FailedOpen failure;
+    failure.dosName = dosName;
+    failure.fileName = FileNameOf(dosName);
+    failure.access = access;
     fs::path hostPath;
     failure.dosError = lookUp(dosName, hostPath, failure);
     if (!failure.dosError) {
