@@ -233,7 +233,7 @@ TEST(DisplayLoss, TheServerDyingOrTheWindowDestroyedMidRunEndsItWithItsFilesFini
                 IntroWindow();
                 std::this_thread::sleep_for(kInFirstCaption);
                 if (std::string(loss) == "the server dies") server.kill();
-                else Xdotool("search --name '^intro$' " + std::string(loss));
+                else Xdotool("search --name '^intro( |$)' " + std::string(loss));
                 ended = EndsWithin(child, 10s);
             });
         ASSERT_TRUE(ended) << "still running: " << result.err;
