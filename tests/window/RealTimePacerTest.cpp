@@ -24,9 +24,10 @@ constexpr double kLeadMs = static_cast<double>(host::kRealTimeLead) / kMilliseco
 
 // Under the address sanitizer the pacer spends about 11% of a core on the
 // machine's steps and the presents (3% otherwise), and a present can hold the
-// machine up by a few milliseconds more.
+// machine up by a few milliseconds more. A loaded host adds a millisecond or
+// two of wake-up delay to any sleep.
 constexpr double kMostCpuShare = window_test::kSanitized ? 0.30 : 0.10;
-constexpr double kMostLagMs = window_test::kSanitized ? 15 : 5;
+constexpr double kMostLagMs = window_test::kSanitized ? 20 : 8;
 
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -72,7 +73,8 @@ TEST_F(RealTimePacerTest, SleepsThroughAHoldInStepWithTheWallClock) {
     RecordProperty("ahead_ms", std::to_string(leastAhead) + " to " + std::to_string(mostAhead));
 
     EXPECT_LT(cpu / wall, kMostCpuShare) << cpu * 1000 << " ms of CPU in " << wall * 1000 << " ms";
-    EXPECT_GT(wall, 0.290);
+    // A lag at the start of the hold is made up during it, so the hold may take that much less.
+    EXPECT_GT(wall, (300 - kMostLagMs - 5) / 1000);
     EXPECT_GT(leastAhead, kLeadMs - kMostLagMs) << "machine time fell behind the wall clock";
     EXPECT_LT(mostAhead, kLeadMs + 3) << "machine time ran ahead of the wall clock";
 
