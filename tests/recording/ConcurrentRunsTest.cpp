@@ -3,7 +3,10 @@
 // it from one run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,8 +30,10 @@ using host_test::TimeOf;
 
 constexpr int kRuns = 4;
 
-// Starts every run at once and waits for all of them; run i gets its own time of day.
-std::vector<ProcessResult> RunAtOnce(const std::vector<std::string>& outputs) {
+// Starts every run at once and waits for all of them; run i gets its own time
+// of day, so each run has its own length, and `ownOutputs(i)` beside the shared ones.
+std::vector<ProcessResult> RunAtOnce(const std::vector<std::string>& outputs,
+                                     const std::function<std::vector<std::string>(int)>& ownOutputs = {}) {
     std::vector<ProcessResult> results(kRuns);
     std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i)
@@ -37,6 +42,10 @@ std::vector<ProcessResult> RunAtOnce(const std::vector<std::string>& outputs) {
                                                "12:34:5" + std::to_string(i) + ".00", "--dos-directory",
                                                INTRO_BUILD_DIR};
             arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+            if (ownOutputs) {
+                const std::vector<std::string> own = ownOutputs(i);
+                arguments.insert(arguments.end(), own.begin(), own.end());
+            }
             results[static_cast<std::size_t>(i)] = RunIntroProcess(arguments);
         });
     for (std::thread& run : runs) run.join();
@@ -66,18 +75,42 @@ TEST(ConcurrentRuns, EveryFileLeftIsWholeAndValid) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
     }
+    // The same runs again, each with a trace of its own (a run is the same for
+    // the same time of day): each tells its run's length and what a shared
+    // trace of that run holds.
+    TemporaryFolder own;
+    const auto ownTrace = [&](int run) { return own / ("trace-" + std::to_string(run) + ".txt"); };
+    RunAtOnce({}, [&](int run) { return std::vector<std::string>{"--trace", ownTrace(run).string()}; });
+    std::vector<std::string> ownTraces;
+    std::vector<double> runEnds;
+    for (int run = 0; run < kRuns; ++run) {
+        ownTraces.push_back(ReadFile(ownTrace(run)));
+        const auto lines = Lines(ownTraces.back());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(EventOf(lines.back()), "exit 0");
+        runEnds.push_back(static_cast<double>(TimeOf(lines.back())) / 1e6);
+    }
+    // Each shared file is whole and all of one run, though not necessarily the
+    // same run as the other shared files: each is put in place by itself.
+    const auto nearestEnd = [&](double seconds) {
+        double nearest = runEnds.front();
+        for (double end : runEnds)
+            if (std::abs(end - seconds) < std::abs(nearest - seconds)) nearest = end;
+        return nearest;
+    };
+    const std::string trace = ReadFile(out / "t.txt");
+    EXPECT_NE(std::find(ownTraces.begin(), ownTraces.end(), trace), ownTraces.end()) << "the trace is no run's";
     const std::string wav = ReadFile(out / "a.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(Le32(wav, 4), wav.size() - 8) << "the header of one run and the data of another";
     EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
-    const auto trace = Lines(ReadFile(out / "t.txt"));
-    ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(EventOf(trace.back()), "exit 0");
-    const double end = static_cast<double>(TimeOf(trace.back())) / 1e6;
-    EXPECT_NEAR(Le32(wav, 40) / 4.0, end * 48000, 1.0) << "the WAV and the trace are of runs of one length";
+    const double wavSeconds = Le32(wav, 40) / 4.0 / 48000;
+    EXPECT_NEAR(wavSeconds, nearestEnd(wavSeconds), 1.0 / 48000) << "the WAV is no run's length";
     EXPECT_TRUE(Decodes(out / "s.png"));
     EXPECT_TRUE(Decodes(out / "r.mp4"));
-    ExpectRecordingOfRun((out / "r.mp4").string(), end);
+    const ProbedFile probed = Probe((out / "r.mp4").string());
+    ASSERT_TRUE(probed.format.count("duration"));
+    ExpectRecordingOfRun((out / "r.mp4").string(), nearestEnd(std::stod(probed.format.at("duration"))));
     ExpectOnlyOutputs(out.path(), 4);
 }
 
