@@ -1,0 +1,24 @@
+#pragma once
+// What the web host asks of the page's script (page/page.js): its clock, its
+// pause button, and where the sound, the text and the state go.
+
+#include <cstddef>
+#include <string_view>
+
+namespace host::web {
+
+// The page's clock in seconds: the audio output's clock once sound plays,
+// the browser's monotonic clock before; it never jumps.
+double PageClockSeconds();
+// The browser's monotonic clock in seconds, for how long computing took.
+double BrowserSeconds();
+bool PagePaused();
+// Interleaved stereo samples, -1 to 1, at the output's rate.
+void HandAudioToPage(const float* interleaved, std::size_t frames);
+void WriteToPageConsole(std::string_view text);
+// "running", "held" or "ended".
+void SetPageState(const char* state);
+// Hands control back to the browser for about `milliseconds` (0: just once round its event loop).
+void YieldToPage(double milliseconds);
+
+}  // namespace host::web

@@ -1,0 +1,46 @@
+#pragma once
+// The frames on their way to the page's canvas. The machine runs a little
+// ahead of what is heard, so the last few frames wait here, in the canvas's
+// RGBA byte order, until the page's clock reaches them; a frame that repeats
+// the one before is not converted again.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/MachineTime.h"
+#include "machine/Sinks.h"
+
+namespace host::web {
+
+class PageFrames final : public machine::FrameSink {
+public:
+    PageFrames();
+
+    void frameScannedOut(const machine::ScannedFrame& frame) override;
+
+    // The newest frame that started at or before `moment` and has not been
+    // shown yet, as 640x480 RGBA bytes; nullptr when there is none.
+    const std::uint8_t* takeDue(machine::MachineTime moment);
+    // The number of the frame takeDue last gave, or -1.
+    double shownNumber() const { return shown_; }
+
+private:
+    static constexpr std::size_t kWaiting = 8;
+    struct Waiting {
+        std::uint64_t number = 0;
+        machine::MachineTime start = 0;
+        std::size_t picture = 0;  // which of pictures_
+    };
+
+    std::array<std::vector<std::uint8_t>, kWaiting> pictures_;
+    std::array<Waiting, kWaiting> waiting_{};
+    std::size_t count_ = 0;        // frames waiting, oldest at first_
+    std::size_t first_ = 0;
+    std::size_t nextPicture_ = 0;  // the picture the next new frame is converted into
+    bool havePicture_ = false;
+    std::size_t lastPicture_ = 0;
+    double shown_ = -1;
+};
+
+}  // namespace host::web

@@ -1,0 +1,54 @@
+// Debian's Chromium, headless and fresh, driven by puppeteer-core, and the
+// site served on the loopback: what every web test starts from.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('../../scripts/serve-web.js');
+
+const kTop = path.resolve(__dirname, '../..');
+const kSite = process.env.INTRO_WEB_SITE || path.join(kTop, 'build-web/site');
+
+function chromiumPath() {
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const candidate = path.join(folder, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch (error) { /* not here */ }
+    }
+  }
+  throw new Error('no chromium on PATH (scripts/install-packages installs it)');
+}
+
+// A browser with a profile of its own, removed again by close().
+async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args,
+    ignoreDefaultArgs: ['--headless=new'] });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Serves `folder` (the built site by default) on a free loopback port.
+async function serveSite(folder = kSite) {
+  const server = await serve(folder, 0);
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// Waits until window.intro.state is one of `states`.
+async function waitForState(page, states, timeout = 30000) {
+  await page.waitForFunction((wanted) => wanted.includes(window.intro && window.intro.state), { timeout, polling: 20 },
+    states);
+}
+
+module.exports = { kTop, kSite, launchBrowser, serveSite, waitForState };
