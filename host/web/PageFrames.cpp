@@ -7,32 +7,32 @@ namespace {
 
 constexpr std::size_t kPixels = static_cast<std::size_t>(kPictureWidth) * kPictureHeight;
 
+// A 0x00RRGGBB pixel as the canvas's R, G, B, A bytes, read as a little-endian word.
+std::uint32_t ToCanvasOrder(std::uint32_t rgb) {
+    return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
 }  // namespace
 
 PageFrames::PageFrames() {
-    for (std::vector<std::uint8_t>& picture : pictures_) picture.resize(4 * kPixels);
+    for (std::vector<std::uint32_t>& picture : pictures_) picture.resize(kPixels);
 }
 
 void PageFrames::frameScannedOut(const machine::ScannedFrame& frame) {
+    const bool repeated = frame.sameAsPrevious && havePicture_;
     // The oldest waiting frame gives way when the machine is far ahead.
     if (count_ == kWaiting) {
         first_ = (first_ + 1) % kWaiting;
         --count_;
     }
-    if (!frame.sameAsPrevious || !havePicture_) {
+    if (!repeated) {
         // A picture still waiting to be shown is never overwritten: at most
         // kWaiting frames wait, and there are as many pictures.
         lastPicture_ = nextPicture_;
         nextPicture_ = (nextPicture_ + 1) % kWaiting;
         havePicture_ = true;
-        std::uint8_t* out = pictures_[lastPicture_].data();
-        for (std::uint32_t rgb : frame.pixels) {
-            out[0] = static_cast<std::uint8_t>(rgb >> 16);
-            out[1] = static_cast<std::uint8_t>(rgb >> 8);
-            out[2] = static_cast<std::uint8_t>(rgb);
-            out[3] = 0xFF;
-            out += 4;
-        }
+        std::uint32_t* out = pictures_[lastPicture_].data();
+        for (std::uint32_t rgb : frame.pixels.first(kPixels)) *out++ = ToCanvasOrder(rgb);
     }
     waiting_[(first_ + count_) % kWaiting] = {frame.number, frame.start, lastPicture_};
     ++count_;
@@ -47,7 +47,7 @@ const std::uint8_t* PageFrames::takeDue(machine::MachineTime moment) {
     }
     if (!due) return nullptr;
     shown_ = static_cast<double>(due->number);
-    return pictures_[due->picture].data();
+    return reinterpret_cast<const std::uint8_t*>(pictures_[due->picture].data());
 }
 
 }  // namespace host::web

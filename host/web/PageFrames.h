@@ -4,6 +4,7 @@
 // RGBA byte order, until the page's clock reaches them; a frame that repeats
 // the one before is not converted again.
 
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -33,12 +34,13 @@ private:
         std::size_t picture = 0;  // which of pictures_
     };
 
-    std::array<std::vector<std::uint8_t>, kWaiting> pictures_;
+    // Pixels as the canvas's R, G, B, A bytes, read as little-endian words.
+    std::array<std::vector<std::uint32_t>, kWaiting> pictures_;
     std::array<Waiting, kWaiting> waiting_{};
     std::size_t count_ = 0;        // frames waiting, oldest at first_
     std::size_t first_ = 0;
     std::size_t nextPicture_ = 0;  // the picture the next new frame is converted into
-    bool havePicture_ = false;
+    bool havePicture_ = false;  // the last frame's picture is in pictures_[lastPicture_]
     std::size_t lastPicture_ = 0;
     double shown_ = -1;
 };

@@ -139,6 +139,8 @@
     if (!pixels) return;
     image.data.set(HEAPU8.subarray(pixels, pixels + 4 * kWidth * kHeight));
     picture.putImageData(image, 0, 0);
+    // Marks for measuring: the first picture, the run's start and end.
+    if (intro.frame < 0) performance.mark('intro-first-frame');
     intro.frame = Module._intro_shown_frame();
   }
   function animate() {
@@ -285,11 +287,13 @@
     if (!applyOptions()) return ended(kExitBadOption);
     intro.state = 'running';
     requestAnimationFrame(animate);
+    performance.mark('intro-running');
     const now = new Date();
     const code = await Module.ccall('intro_run', 'number',
       ['number', 'number', 'number', 'number', 'number', 'number'],
       [runTo, now.getHours(), now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10),
        intro.audio.sampleRate || 48000], { async: true });
+    performance.mark('intro-ended');
     showFrame();
     ended(code);
   }

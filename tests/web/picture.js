@@ -1,0 +1,77 @@
+// The picture: held at moments of each kind of scene, and after the end, the
+// canvas shows exactly the native run's frame of the same number.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const { describe, it, before, after } = require('node:test');
+const { launchBrowser, serveSite, waitForState } = require('./browser.js');
+const { kTimeOfDay, nativeReference } = require('./native.js');
+
+// Compares the canvas with a PNG, pixel by pixel, inside the page.
+async function differingPixels(page, png) {
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const expected = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    expected.drawImage(bitmap, 0, 0);
+    const want = expected.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const screen = document.getElementById('screen');
+    const got = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    if (screen.width !== bitmap.width || screen.height !== bitmap.height) return { size: true };
+    let count = 0;
+    let first = -1;
+    for (let i = 0; i < got.length; i += 4) {
+      if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+        if (first < 0) first = i / 4;
+        ++count;
+      }
+    }
+    return { count, first, lit: want.some((v, i) => i % 4 !== 3 && v !== 0) };
+  }, fs.readFileSync(png).toString('base64'));
+}
+
+describe('picture', () => {
+  let browser;
+  let site;
+  before(async () => {
+    [browser, site] = await Promise.all([launchBrowser(), serveSite()]);
+  });
+  after(async () => {
+    await browser.close();
+    site.server.close();
+  });
+
+  const moments = [
+    { what: 'a caption, fully lit', runTo: 3.5, state: 'held' },
+    { what: 'the mirrored line scene', runTo: 12.2, state: 'held' },
+    { what: 'a spoke chase', runTo: 30.0, state: 'held' },
+    { what: 'the closing caption', runTo: 45.0, state: 'held' },
+    { what: 'after the end', runTo: 60.0, state: 'ended' },
+  ];
+  for (const moment of moments) {
+    it(`equals the native frame at ${moment.what} (run-to=${moment.runTo})`, async () => {
+      const reference = await nativeReference();
+      const page = await browser.newPage();
+      try {
+        await page.goto(`${site.url}?autostart&run-to=${moment.runTo}&time-of-day=${kTimeOfDay}`);
+        await waitForState(page, ['held', 'ended']);
+        const shown = await page.evaluate(() => ({ state: intro.state, frame: intro.frame, time: intro.machineTime,
+          exitCode: intro.exitCode }));
+        assert.equal(shown.state, moment.state);
+        if (moment.state === 'held') {
+          assert.ok(shown.time >= moment.runTo && shown.time < moment.runTo + 0.1, `held at ${shown.time} s`);
+        } else {
+          assert.equal(shown.exitCode, 0);
+        }
+        assert.ok(shown.frame >= 0, 'a frame is shown');
+        const difference = await differingPixels(page, reference.framePath(shown.frame));
+        assert.ok(difference.lit, `the reference frame ${shown.frame} shows something (${JSON.stringify(shown)})`);
+        assert.deepEqual({ count: difference.count, first: difference.first }, { count: 0, first: -1 },
+          `frame ${shown.frame} differs from the native one`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});

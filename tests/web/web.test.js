@@ -1,0 +1,4 @@
+// The web page in Debian's headless Chromium. One process runs the areas one
+// after another, so the paced run has the machine to itself.
+'use strict';
+require('./picture.js');
