@@ -2,3 +2,5 @@
 // after another, so the paced run has the machine to itself.
 'use strict';
 require('./picture.js');
+require('./paced.js');
+require('./errors.js');
