@@ -31,10 +31,11 @@ void PageFrames::frameScannedOut(const machine::ScannedFrame& frame) {
         lastPicture_ = nextPicture_;
         nextPicture_ = (nextPicture_ + 1) % kWaiting;
         havePicture_ = true;
+        ++conversions_;
         std::uint32_t* out = pictures_[lastPicture_].data();
         for (std::uint32_t rgb : frame.pixels.first(kPixels)) *out++ = ToCanvasOrder(rgb);
     }
-    waiting_[(first_ + count_) % kWaiting] = {frame.number, frame.start, lastPicture_};
+    waiting_[(first_ + count_) % kWaiting] = {frame.number, frame.start, lastPicture_, conversions_};
     ++count_;
 }
 
@@ -47,6 +48,8 @@ const std::uint8_t* PageFrames::takeDue(machine::MachineTime moment) {
     }
     if (!due) return nullptr;
     shown_ = static_cast<double>(due->number);
+    if (due->conversion == shownConversion_) return nullptr;
+    shownConversion_ = due->conversion;
     return reinterpret_cast<const std::uint8_t*>(pictures_[due->picture].data());
 }
 

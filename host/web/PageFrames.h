@@ -21,7 +21,8 @@ public:
     void frameScannedOut(const machine::ScannedFrame& frame) override;
 
     // The newest frame that started at or before `moment` and has not been
-    // shown yet, as 640x480 RGBA bytes; nullptr when there is none.
+    // shown yet, as 640x480 RGBA bytes; nullptr when there is none, or when
+    // it repeats the picture shown last.
     const std::uint8_t* takeDue(machine::MachineTime moment);
     // The number of the frame takeDue last gave, or -1.
     double shownNumber() const { return shown_; }
@@ -31,7 +32,8 @@ private:
     struct Waiting {
         std::uint64_t number = 0;
         machine::MachineTime start = 0;
-        std::size_t picture = 0;  // which of pictures_
+        std::size_t picture = 0;      // which of pictures_
+        std::uint64_t conversion = 0;  // which conversion made that picture
     };
 
     // Pixels as the canvas's R, G, B, A bytes, read as little-endian words.
@@ -42,6 +44,8 @@ private:
     std::size_t nextPicture_ = 0;  // the picture the next new frame is converted into
     bool havePicture_ = false;  // the last frame's picture is in pictures_[lastPicture_]
     std::size_t lastPicture_ = 0;
+    std::uint64_t conversions_ = 0;
+    std::uint64_t shownConversion_ = 0;  // none yet: conversions count from 1
     double shown_ = -1;
 };
 

@@ -4,3 +4,4 @@
 require('./picture.js');
 require('./paced.js');
 require('./errors.js');
+require('./keys.js');

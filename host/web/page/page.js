@@ -18,7 +18,6 @@
   const consoleText = document.getElementById('console');
   const exitText = document.getElementById('exit-code');
   const picture = screen.getContext('2d');
-  const image = picture.createImageData(kWidth, kHeight);
 
   const intro = {
     state: 'ready',
@@ -136,12 +135,15 @@
   function showFrame() {
     if (!runtimeReady) return;
     const pixels = Module._intro_take_frame();
-    if (!pixels) return;
-    image.data.set(HEAPU8.subarray(pixels, pixels + 4 * kWidth * kHeight));
-    picture.putImageData(image, 0, 0);
+    const number = Module._intro_shown_frame();
+    if (pixels) {
+      // Straight from the program's memory, without a copy of our own.
+      const view = new Uint8ClampedArray(HEAPU8.buffer, pixels, 4 * kWidth * kHeight);
+      picture.putImageData(new ImageData(view, kWidth, kHeight), 0, 0);
+    }
     // Marks for measuring: the first picture, the run's start and end.
-    if (intro.frame < 0) performance.mark('intro-first-frame');
-    intro.frame = Module._intro_shown_frame();
+    if (intro.frame < 0 && number >= 0) performance.mark('intro-first-frame');
+    intro.frame = number;
   }
   function animate() {
     showFrame();
