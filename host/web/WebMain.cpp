@@ -108,11 +108,16 @@ EMSCRIPTEN_KEEPALIVE double intro_machine_seconds() {
     return static_cast<double>(shown) / machine::kSecond;
 }
 
-// The newest frame due on the canvas (640x480 RGBA), or null.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_take_frame() {
+// The newest frame due on the canvas (640x480 RGBA), or null. The sound
+// reaches the ear `outputLatencySeconds` after the audio clock, and so does
+// the picture.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_take_frame(double outputLatencySeconds) {
     PageRun& run = Run();
     if (!run.pacer) return nullptr;
-    return run.frames.takeDue(run.ended ? ~machine::MachineTime{0} : run.pacer->shownMachineTime());
+    if (run.ended) return run.frames.takeDue(~machine::MachineTime{0});
+    const machine::MachineTime clock = run.pacer->shownMachineTime();
+    const auto latency = static_cast<machine::MachineTime>(std::max(0.0, outputLatencySeconds) * machine::kSecond);
+    return run.frames.takeDue(clock - std::min(clock, latency));
 }
 EMSCRIPTEN_KEEPALIVE double intro_shown_frame() { return Run().frames.shownNumber(); }
 

@@ -39,11 +39,12 @@
 
   // ---- the page's clock: the audio output's once it plays, the browser's before
 
+  const audible = () => output !== null && audioContext.state === 'running';
   const clock = { source: 'browser', base: performance.now() / 1000, sourceBase: performance.now() / 1000, last: 0 };
   function clockSeconds() {
-    const audible = output && audioContext.state === 'running';
-    const source = audible ? 'audio' : 'browser';
-    const value = audible ? audioContext.currentTime : performance.now() / 1000;
+    const playing = audible();
+    const source = playing ? 'audio' : 'browser';
+    const value = playing ? audioContext.currentTime : performance.now() / 1000;
     if (source !== clock.source) {
       clock.source = source;
       clock.base = clock.last;
@@ -134,7 +135,7 @@
 
   function showFrame() {
     if (!runtimeReady) return;
-    const pixels = Module._intro_take_frame();
+    const pixels = Module._intro_take_frame(audible() ? audioContext.outputLatency || audioContext.baseLatency : 0);
     const number = Module._intro_shown_frame();
     if (pixels) {
       // Straight from the program's memory, without a copy of our own.
