@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { kSite, launchBrowser, serveSite, waitForState } = require('../../tests/web/browser.js');
+const { kSite, launchBrowser, serveSite, withPage, waitForState } = require('../../tests/web/browser.js');
 
 const kRuns = 5;
 const kPacedSeconds = 10;
@@ -19,16 +19,6 @@ const kPacedStretches = [1, 20];
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
-}
-
-async function withPage(browser, url, use) {
-  const page = await browser.newPage();
-  try {
-    await page.goto(url);
-    return await use(page);
-  } finally {
-    await page.close();
-  }
 }
 
 const mark = (page, name) => page.evaluate((n) => performance.getEntriesByName(n)[0].startTime / 1000, name);

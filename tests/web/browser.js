@@ -4,6 +4,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { before, after } = require('node:test');
 const puppeteer = require('puppeteer-core');
 const { serve } = require('../../scripts/serve-web.js');
 
@@ -45,10 +46,35 @@ async function serveSite(folder = kSite) {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
+// Inside a describe(): a browser and the served site for its tests, both
+// closed after them. Their fields are set once the tests run.
+function browserAndSite() {
+  const context = {};
+  before(async () => {
+    [context.browser, context.site] = await Promise.all([launchBrowser(), serveSite()]);
+  });
+  after(async () => {
+    await context.browser.close();
+    context.site.server.close();
+  });
+  return context;
+}
+
+// Opens `url` in a new page, hands it to `use`, and closes it again.
+async function withPage(browser, url, use) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(url);
+    return await use(page);
+  } finally {
+    await page.close();
+  }
+}
+
 // Waits until window.intro.state is one of `states`.
 async function waitForState(page, states, timeout = 30000) {
   await page.waitForFunction((wanted) => wanted.includes(window.intro && window.intro.state), { timeout, polling: 20 },
     states);
 }
 
-module.exports = { kTop, kSite, launchBrowser, serveSite, waitForState };
+module.exports = { kTop, kSite, launchBrowser, serveSite, browserAndSite, withPage, waitForState };

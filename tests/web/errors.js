@@ -6,7 +6,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { describe, it, before, after } = require('node:test');
-const { kSite, launchBrowser, serveSite, waitForState } = require('./browser.js');
+const { kSite, launchBrowser, serveSite, withPage, waitForState } = require('./browser.js');
 const { kTimeOfDay, runNative } = require('./native.js');
 
 // A copy of the site whose data files are changed by `alter(folder)`.
@@ -20,14 +20,14 @@ function alteredSite(alter) {
 // Runs the page on `folder`'s site unpaced to the end; {console, exitCode}.
 async function pageRun(browser, folder, query = `autostart&run-to=60&time-of-day=${kTimeOfDay}`) {
   const site = await serveSite(folder);
-  const page = await browser.newPage();
   try {
-    await page.goto(`${site.url}?${query}`);
-    await waitForState(page, ['ended']);
-    return await page.evaluate(() => ({ console: intro.console, exitCode: intro.exitCode,
-      shown: document.getElementById('console').textContent, exitShown: document.getElementById('exit-code').textContent }));
+    return await withPage(browser, `${site.url}?${query}`, async (page) => {
+      await waitForState(page, ['ended']);
+      return page.evaluate(() => ({ console: intro.console, exitCode: intro.exitCode,
+        shown: document.getElementById('console').textContent,
+        exitShown: document.getElementById('exit-code').textContent }));
+    });
   } finally {
-    await page.close();
     site.server.close();
   }
 }

@@ -4,8 +4,8 @@
 // run's, resampled.
 'use strict';
 const assert = require('node:assert/strict');
-const { describe, it, before, after } = require('node:test');
-const { launchBrowser, serveSite, waitForState } = require('./browser.js');
+const { describe, it, before } = require('node:test');
+const { browserAndSite } = require('./browser.js');
 const { kTimeOfDay, nativeReference } = require('./native.js');
 
 // The native run's sound starts at 2.345 s of machine time.
@@ -53,24 +53,18 @@ function relativeDifference(page, rate, wav, from, to, lag = 0) {
 }
 
 describe('paced run', () => {
-  let browser;
-  let site;
+  const context = browserAndSite();
   let page;
   const seen = {};
   before(async () => {
-    [browser, site] = await Promise.all([launchBrowser(), serveSite()]);
-    page = await browser.newPage();
-    await page.goto(`${site.url}?time-of-day=${kTimeOfDay}&record-audio=${kRecorded}`);
+    page = await context.browser.newPage();
+    await page.goto(`${context.site.url}?time-of-day=${kTimeOfDay}&record-audio=${kRecorded}`);
     assert.equal(await page.evaluate(() => intro.state), 'ready');
     await page.click('#cover');
     seen.start = await at(page, 0.5);
     seen.beforeSound = await at(page, kBeforeSound);
     seen.afterSound = await at(page, 3.5);
     seen.recorded = await at(page, kRecorded + 0.1);
-  });
-  after(async () => {
-    await browser.close();
-    site.server.close();
   });
 
   it('follows the wall clock within 5% over three seconds', () => {

@@ -3,8 +3,8 @@
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('fs');
-const { describe, it, before, after } = require('node:test');
-const { launchBrowser, serveSite, waitForState } = require('./browser.js');
+const { describe, it } = require('node:test');
+const { browserAndSite, withPage, waitForState } = require('./browser.js');
 const { kTimeOfDay, nativeReference } = require('./native.js');
 
 // Compares the canvas with a PNG, pixel by pixel, inside the page.
@@ -32,15 +32,7 @@ async function differingPixels(page, png) {
 }
 
 describe('picture', () => {
-  let browser;
-  let site;
-  before(async () => {
-    [browser, site] = await Promise.all([launchBrowser(), serveSite()]);
-  });
-  after(async () => {
-    await browser.close();
-    site.server.close();
-  });
+  const context = browserAndSite();
 
   const moments = [
     { what: 'a caption, fully lit', runTo: 3.5, state: 'held' },
@@ -52,9 +44,8 @@ describe('picture', () => {
   for (const moment of moments) {
     it(`equals the native frame at ${moment.what} (run-to=${moment.runTo})`, async () => {
       const reference = await nativeReference();
-      const page = await browser.newPage();
-      try {
-        await page.goto(`${site.url}?autostart&run-to=${moment.runTo}&time-of-day=${kTimeOfDay}`);
+      const url = `${context.site.url}?autostart&run-to=${moment.runTo}&time-of-day=${kTimeOfDay}`;
+      await withPage(context.browser, url, async (page) => {
         await waitForState(page, ['held', 'ended']);
         const shown = await page.evaluate(() => ({ state: intro.state, frame: intro.frame, time: intro.machineTime,
           exitCode: intro.exitCode }));
@@ -69,9 +60,7 @@ describe('picture', () => {
         assert.ok(difference.lit, `the reference frame ${shown.frame} shows something (${JSON.stringify(shown)})`);
         assert.deepEqual({ count: difference.count, first: difference.first }, { count: 0, first: -1 },
           `frame ${shown.frame} differs from the native one`);
-      } finally {
-        await page.close();
-      }
+      });
     });
   }
 });
