@@ -1,5 +1,6 @@
 // The window's keys in the page: Esc and Ctrl+C end the run at once with
-// 255; Ctrl+Pause is only recorded, and the end then becomes "^C" and 255;
+// 255; Ctrl+Pause is only recorded, and the end then becomes "^C" and 255
+// (an end by Esc too);
 // P (or the pause button) stops the machine and goes on where it stopped.
 'use strict';
 const assert = require('node:assert/strict');
@@ -55,15 +56,19 @@ describe('keys', () => {
     });
   }
 
-  it('Ctrl+Pause is only recorded: the run goes on to its end, then "^C" and 255', async () => {
-    // Unpaced, so the whole run takes about a second; the page takes keys between stretches.
-    await withPage(context.browser, `${context.site.url}?autostart&run-to=60&time-of-day=${kTimeOfDay}`, async (page) => {
-      await waitForState(page, ['running']);
+  it('Ctrl+Pause is only recorded: the run goes on, and its end becomes "^C" and 255', async () => {
+    await withPage(context.browser, paced(), async (page) => {
+      await page.waitForFunction(() => intro.machineTime >= 0.5, { polling: 10 });
       await press(page, 'Control', 'Pause');
-      await waitForState(page, ['ended']);
-      const end = await page.evaluate(() => ({ exitCode: intro.exitCode, console: intro.console, time: intro.machineTime }));
-      assert.deepEqual({ exitCode: end.exitCode, console: end.console }, { exitCode: 255, console: '^C\n' });
-      assert.ok(end.time > 47, `ended at ${end.time} s, before the intro's end`);
+      const pressed = await page.evaluate(() => intro.machineTime);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const later = await page.evaluate(() => ({ state: intro.state, time: intro.machineTime, console: intro.console }));
+      assert.deepEqual({ state: later.state, console: later.console }, { state: 'running', console: '' });
+      assert.ok(later.time - pressed > 0.3, `from ${pressed} to ${later.time} s after Ctrl+Pause`);
+      await press(page, null, 'Escape');
+      await waitForState(page, ['ended'], 2000);
+      const end = await page.evaluate(() => ({ exitCode: intro.exitCode, console: intro.console }));
+      assert.deepEqual(end, { exitCode: 255, console: '^C\n' });
     });
   });
 });

@@ -24,23 +24,27 @@ function runNative(args) {
   });
 }
 
-let reference = null;
-// The whole run's frames and WAV, made once per test process.
-function nativeReference() {
-  if (!reference) {
+const references = new Map();
+// The whole run's frames and WAV with these machine options ({name: value}),
+// made once per test process.
+function nativeReference(options = {}) {
+  const optionArgs = Object.entries(options).flatMap((option) => [`--${option[0]}`, option[1]]);
+  const key = optionArgs.join(' ');
+  if (!references.has(key)) {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-native-'));
     const frames = path.join(folder, 'frames');
     const wav = path.join(folder, 'intro.wav');
-    reference = runNative(['--dos-directory', kBuild, '--frames', frames, '--wav', wav]).then((run) => {
+    const args = ['--dos-directory', kBuild, '--frames', frames, '--wav', wav, ...optionArgs];
+    references.set(key, runNative(args).then((run) => {
       if (run.code !== 0) throw new Error(`the native run ended with ${run.code}`);
       return {
         folder,
         framePath: (number) => path.join(frames, `frame-${String(number).padStart(6, '0')}.png`),
         wav: readWav(wav),
       };
-    });
+    }));
   }
-  return reference;
+  return references.get(key);
 }
 
 // 16-bit PCM: {rate, channels, samples (Int16Array, interleaved)}.

@@ -38,13 +38,17 @@ describe('picture', () => {
     { what: 'a caption, fully lit', runTo: 3.5, state: 'held' },
     { what: 'the mirrored line scene', runTo: 12.2, state: 'held' },
     { what: 'a spoke chase', runTo: 30.0, state: 'held' },
+    // A machine option from the URL reaches the machine: the chase is quick and tears.
+    { what: 'a spoke chase with the palette changed at once', runTo: 11.4, state: 'held',
+      options: { 'palette-timing': 'immediate' } },
     { what: 'the closing caption', runTo: 45.0, state: 'held' },
     { what: 'after the end', runTo: 60.0, state: 'ended' },
   ];
   for (const moment of moments) {
     it(`equals the native frame at ${moment.what} (run-to=${moment.runTo})`, async () => {
-      const reference = await nativeReference();
-      const url = `${context.site.url}?autostart&run-to=${moment.runTo}&time-of-day=${kTimeOfDay}`;
+      const reference = await nativeReference(moment.options);
+      const options = new URLSearchParams(moment.options || {}).toString();
+      const url = `${context.site.url}?autostart&run-to=${moment.runTo}&time-of-day=${kTimeOfDay}&${options}`;
       await withPage(context.browser, url, async (page) => {
         await waitForState(page, ['held', 'ended']);
         const shown = await page.evaluate(() => ({ state: intro.state, frame: intro.frame, time: intro.machineTime,
