@@ -17,7 +17,7 @@
   const cover = document.getElementById('cover');
   const consoleText = document.getElementById('console');
   const exitText = document.getElementById('exit-code');
-  const picture = screen.getContext('2d');
+  const picture = screen.getContext('2d', { alpha: false });
 
   const intro = {
     state: 'ready',
