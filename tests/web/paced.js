@@ -17,7 +17,8 @@ const kRecorded = 4.5;  // seconds the page records of what it hands to the outp
 async function at(page, seconds) {
   await page.waitForFunction((s) => intro.machineTime >= s, { timeout: 20000, polling: 10 }, seconds);
   return page.evaluate(() => ({ machine: intro.machineTime, wall: performance.now() / 1000, peak: intro.audio.peak,
-    framesPlayed: intro.audio.framesPlayed, sampleRate: intro.audio.sampleRate, state: intro.state }));
+    framesPlayed: intro.audio.framesPlayed, sampleRate: intro.audio.sampleRate, latency: intro.audio.latency,
+    state: intro.state }));
 }
 
 // The recording as a Float32Array of interleaved left, right.
@@ -81,6 +82,7 @@ describe('paced run', () => {
     // The output's own clock plays what it is handed, at its rate.
     const played = seen.afterSound.framesPlayed / seen.afterSound.sampleRate;
     assert.ok(played > 3.0 && played < 3.6, `${played} s played by 3.5 s of machine time`);
+    assert.ok(seen.afterSound.latency > 0 && seen.afterSound.latency <= 0.1, `latency ${seen.afterSound.latency} s`);
   });
 
   it("hands the output the native run's sound, resampled to the output's rate", async () => {

@@ -26,7 +26,8 @@
     frame: -1,
     paused: false,
     muted: false,
-    audio: { sampleRate: 0, framesPlayed: 0, peak: 0 },
+    // latency: seconds from handing a sample to the output until it is heard.
+    audio: { sampleRate: 0, framesPlayed: 0, peak: 0, latency: 0 },
     get machineTime() { return runtimeReady ? Module._intro_machine_seconds() : 0; },
   };
   window.intro = intro;
@@ -40,6 +41,7 @@
   // ---- the page's clock: the audio output's once it plays, the browser's before
 
   const audible = () => output !== null && audioContext.state === 'running';
+  const outputLatency = () => audioContext.outputLatency || audioContext.baseLatency || 0;
   const clock = { source: 'browser', base: performance.now() / 1000, sourceBase: performance.now() / 1000, last: 0 };
   function clockSeconds() {
     const playing = audible();
@@ -92,7 +94,7 @@
         }
         if (this.played - this.reported >= sampleRate / 20) {
           this.reported = this.played;
-          this.port.postMessage(this.played);
+          this.port.postMessage({ played: this.played, waiting: this.queued - this.offset });
         }
         return true;
       }
@@ -111,7 +113,10 @@
       URL.revokeObjectURL(url);
     }
     const node = new AudioWorkletNode(audioContext, 'intro-output', { outputChannelCount: [2] });
-    node.port.onmessage = (event) => { intro.audio.framesPlayed = event.data; };
+    node.port.onmessage = (event) => {
+      intro.audio.framesPlayed = event.data.played;
+      intro.audio.latency = event.data.waiting / audioContext.sampleRate + outputLatency();
+    };
     volume = audioContext.createGain();
     volume.gain.value = intro.muted ? 0 : 1;
     node.connect(volume).connect(audioContext.destination);
@@ -135,7 +140,7 @@
 
   function showFrame() {
     if (!runtimeReady) return;
-    const pixels = Module._intro_take_frame(audible() ? audioContext.outputLatency || audioContext.baseLatency : 0);
+    const pixels = Module._intro_take_frame(audible() ? outputLatency() : 0);
     const number = Module._intro_shown_frame();
     if (pixels) {
       // Straight from the program's memory, without a copy of our own.
