@@ -12,7 +12,7 @@ EM_JS(void, page_audio, (const float* interleaved, int frames),
 EM_JS(void, page_console, (const char* text, int length), {
     Module.introPage.console(UTF8ToString(text, length));
 });
-EM_JS(void, page_state, (const char* state), { Module.introPage.state(UTF8ToString(state)); });
+EM_JS(void, page_held, (), { Module.introPage.held(); });
 
 }  // namespace
 
@@ -21,7 +21,7 @@ double BrowserSeconds() { return emscripten_get_now() / 1000.0; }
 bool PagePaused() { return page_paused() != 0; }
 void HandAudioToPage(const float* interleaved, std::size_t frames) { page_audio(interleaved, static_cast<int>(frames)); }
 void WriteToPageConsole(std::string_view text) { page_console(text.data(), static_cast<int>(text.size())); }
-void SetPageState(const char* state) { page_state(state); }
+void TellPageHeld() { page_held(); }
 void YieldToPage(double milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
 
 }  // namespace host::web

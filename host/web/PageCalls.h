@@ -16,8 +16,8 @@ bool PagePaused();
 // Interleaved stereo samples, -1 to 1, at the output's rate.
 void HandAudioToPage(const float* interleaved, std::size_t frames);
 void WriteToPageConsole(std::string_view text);
-// "running", "held" or "ended".
-void SetPageState(const char* state);
+// The run holds at its run-to moment.
+void TellPageHeld();
 // Hands control back to the browser for about `milliseconds` (0: just once round its event loop).
 void YieldToPage(double milliseconds);
 

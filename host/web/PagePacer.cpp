@@ -80,7 +80,7 @@ void PagePacer::runUnpaced(machine::MachineTime now) {
     if (now >= *runTo_) {
         // Held: the picture stays at this moment until the run is ended.
         nextAction_ = ~machine::MachineTime{0};
-        SetPageState("held");
+        TellPageHeld();
         while (!CtrlCPressed()) YieldToPage(kPausePoll);
         return;
     }

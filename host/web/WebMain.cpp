@@ -34,7 +34,8 @@ struct PageRun {
     host::MachineOptions options;
     machine::RamDisk drive;
     host::web::PageFrames frames;
-    std::optional<host::web::PagePacer> pacer;
+    std::optional<host::web::PageAudio> audio;
+    std::optional<host::web::PagePacer> pacer;  // during the run
     machine::Machine* machine = nullptr;
     bool ended = false;
     machine::MachineTime endTime = 0;
@@ -70,15 +71,15 @@ EMSCRIPTEN_KEEPALIVE void intro_put_file(const char* dosName, const std::uint8_t
 EMSCRIPTEN_KEEPALIVE int intro_run(double runToSeconds, int hour, int minute, int second, int hundredths,
                                    double outputRateHz) {
     PageRun& run = Run();
-    std::optional<host::web::PageAudio> audio;
     std::optional<machine::MachineTime> runTo;
-    if (runToSeconds < 0) audio.emplace(outputRateHz);
+    if (runToSeconds < 0) run.audio.emplace(outputRateHz);
     else runTo = static_cast<machine::MachineTime>(runToSeconds * machine::kSecond);
-    run.pacer.emplace(audio ? &*audio : nullptr, runTo);
+    host::web::PageAudio* const audio = run.audio ? &*run.audio : nullptr;
+    run.pacer.emplace(audio, runTo);
 
     PageConsoleText console;
     const machine::MachineOutputs outputs{.frames = &run.frames,
-                                          .audio = audio ? &*audio : nullptr,
+                                          .audio = audio,
                                           .console = &console,
                                           .clockListener = &*run.pacer};
     const machine::TimeOfDay localTime{static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
@@ -86,13 +87,13 @@ EMSCRIPTEN_KEEPALIVE int intro_run(double runToSeconds, int hour, int minute, in
     machine::Machine machine(host::MachineConfigFor(run.options, localTime, {}), run.drive, outputs);
     run.machine = &machine;
     platform::Keyboard().clear();
-    host::web::SetPageState("running");
     run.pacer->attach(machine);
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     run.pacer->playOut();
     run.ended = true;
     run.endTime = machine.now();
     run.machine = nullptr;
+    run.pacer.reset();
     return exitCode;
 }
 
@@ -113,8 +114,8 @@ EMSCRIPTEN_KEEPALIVE double intro_machine_seconds() {
 // the picture.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_take_frame(double outputLatencySeconds) {
     PageRun& run = Run();
-    if (!run.pacer) return nullptr;
     if (run.ended) return run.frames.takeDue(~machine::MachineTime{0});
+    if (!run.pacer) return nullptr;
     const machine::MachineTime clock = run.pacer->shownMachineTime();
     const auto latency = static_cast<machine::MachineTime>(std::max(0.0, outputLatencySeconds) * machine::kSecond);
     return run.frames.takeDue(clock - std::min(clock, latency));

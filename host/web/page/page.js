@@ -311,8 +311,8 @@
     get paused() { return intro.paused; },
     audio: handAudio,
     console: write,
-    state(state) {
-      intro.state = state;
+    held() {
+      intro.state = 'held';
       showFrame();
     },
   };
