@@ -238,10 +238,9 @@
       const name = parameter[0];
       const value = parameter[1];
       if (kPageParameters.includes(name)) continue;
-      const known = withString(name, (n) => Module._intro_is_machine_option(n));
-      const problem = known ? withString(name, (n) => withString(value, (v) => Module._intro_set_option(n, v)))
-                            : null;
-      if (!known) continue;  // other parameters (a link's tracking, say) are not the page's
+      // Other parameters (a link's tracking, say) are not the page's.
+      if (!withString(name, (n) => Module._intro_is_machine_option(n))) continue;
+      const problem = withString(name, (n) => withString(value, (v) => Module._intro_set_option(n, v)));
       if (problem) {
         write(UTF8ToString(problem) + '\n');
         return false;
@@ -281,7 +280,7 @@
       try {
         await openAudio();
       } catch (error) {
-        write('no sound: ' + error.message + '\n');
+        console.warn('intro: no sound: ' + error.message);
       }
     }
     if (params.has('record-audio') && intro.audio.sampleRate) {
