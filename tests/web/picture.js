@@ -67,4 +67,34 @@ describe('picture', () => {
       });
     });
   }
+
+  // The picture area is the window less the bar of text and buttons under it.
+  const windows = [
+    { width: 800, height: 600, factor: 1 },
+    { width: 1920, height: 1080, factor: 2 },
+    { width: 2000, height: 1100, factor: 2 },
+    { width: 2600, height: 2000, factor: 4 },
+  ];
+  for (const size of windows) {
+    it(`is scaled ${size.factor}x and centred in a ${size.width}x${size.height} window`, async () => {
+      const page = await context.browser.newPage();
+      try {
+        await page.setViewport({ width: size.width, height: size.height });
+        await page.goto(`${context.site.url}?autostart&run-to=0`);
+        await waitForState(page, ['held']);
+        const placed = await page.evaluate(() => {
+          const screen = document.getElementById('screen').getBoundingClientRect();
+          const area = document.getElementById('stage').getBoundingClientRect();
+          return { x: screen.x - area.x, y: screen.y - area.y, width: screen.width, height: screen.height,
+            areaWidth: area.width, areaHeight: area.height, smoothing: getComputedStyle(document.getElementById('screen')).imageRendering };
+        });
+        assert.deepEqual({ width: placed.width, height: placed.height }, { width: 640 * size.factor, height: 480 * size.factor });
+        assert.ok(Math.abs(placed.x - (placed.areaWidth - placed.width) / 2) <= 0.5, `x ${placed.x}`);
+        assert.ok(Math.abs(placed.y - (placed.areaHeight - placed.height) / 2) <= 0.5, `y ${placed.y}`);
+        assert.equal(placed.smoothing, 'pixelated');
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });
