@@ -1,7 +1,8 @@
 // The window's keys in the page: Esc and Ctrl+C end the run at once with
 // 255; Ctrl+Pause is only recorded, and the end then becomes "^C" and 255
 // (an end by Esc too);
-// P (or the pause button) stops the machine and goes on where it stopped.
+// P (or the pause button) stops the machine and goes on where it stopped;
+// F11 and a double-click toggle fullscreen.
 'use strict';
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
@@ -71,4 +72,23 @@ describe('keys', () => {
       assert.deepEqual(end, { exitCode: 255, console: '^C\n' });
     });
   });
+
+  const fullscreens = [
+    { what: 'F11', toggle: (page) => press(page, null, 'F11') },
+    { what: 'a double-click on the picture', toggle: (page) => page.click('#screen', { clickCount: 2 }) },
+  ];
+  for (const way of fullscreens) {
+    it(`${way.what} toggles fullscreen`, async () => {
+      await withPage(context.browser, `${context.site.url}?autostart&run-to=0`, async (page) => {
+        await waitForState(page, ['held']);
+        const seen = [];
+        for (let i = 0; i < 2; ++i) {
+          await way.toggle(page);
+          await page.waitForFunction((want) => !!document.fullscreenElement === want, { timeout: 2000 }, i === 0);
+          seen.push(await page.evaluate(() => !!document.fullscreenElement));
+        }
+        assert.deepEqual(seen, [true, false]);
+      });
+    });
+  }
 });
