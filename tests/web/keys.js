@@ -39,19 +39,20 @@ describe('keys', () => {
   for (const pause of pauses) {
     it(`${pause.what} stops the machine's time and goes on from there`, async () => {
       await withPage(context.browser, paced(), async (page) => {
-        const machineTime = () => page.evaluate(() => intro.machineTime);
+        const clocks = () => page.evaluate(() => ({ machine: intro.machineTime, wall: performance.now() / 1000 }));
         await page.waitForFunction(() => intro.machineTime >= 0.5, { polling: 10 });
         await pause.toggle(page);
         assert.equal(await page.evaluate(() => intro.paused), true);
-        const paused = await machineTime();
+        const paused = await clocks();
         await new Promise((resolve) => setTimeout(resolve, 700));
-        const stillPaused = await machineTime();
-        assert.ok(stillPaused - paused < 0.06, `went on from ${paused} to ${stillPaused} s while paused`);
+        const stillPaused = await clocks();
+        assert.ok(stillPaused.machine - paused.machine < 0.06,
+          `went on from ${paused.machine} to ${stillPaused.machine} s while paused`);
         await pause.toggle(page);
         await new Promise((resolve) => setTimeout(resolve, 500));
-        const resumed = await machineTime();
-        assert.ok(resumed - stillPaused > 0.3 && resumed - stillPaused < 0.7,
-          `went from ${stillPaused} to ${resumed} s in half a second after the pause`);
+        const resumed = await clocks();
+        const pace = (resumed.machine - stillPaused.machine) / (resumed.wall - stillPaused.wall);
+        assert.ok(pace > 0.8 && pace < 1.2, `machine time went on at ${pace} times the wall clock after the pause`);
         assert.equal(await page.evaluate(() => intro.state), 'running');
       });
     });
