@@ -77,6 +77,14 @@ bool Reached(const SeekTarget& target, machine::MachineTime now, const SceneTime
     return current && *current >= std::get<SceneStartTarget>(target).scene;
 }
 
+std::optional<SeekTarget> TargetAfterEarlyEnd(const SeekTarget& target, machine::MachineTime end) {
+    const machine::MachineTime kLastFrames = machine::VgaDisplay::FrameMoment(2);
+    const machine::MachineTime lastFrames = end > kLastFrames ? end - kLastFrames : 0;
+    const auto* moment = std::get_if<machine::MachineTime>(&target);
+    if (moment && *moment <= lastFrames) return std::nullopt;
+    return lastFrames;
+}
+
 std::uint64_t FirstFrameFrom(machine::MachineTime t) {
     std::uint64_t frame = t / machine::VgaDisplay::FrameMoment(1);
     while (frame > 0 && machine::VgaDisplay::FrameMoment(frame - 1) >= t) --frame;

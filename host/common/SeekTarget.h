@@ -37,6 +37,11 @@ std::optional<SeekTarget> TargetOf(PlayerControl control, machine::MachineTime s
 // Whether a replay at `now`, with `scenes` following it, has reached `target`.
 bool Reached(const SeekTarget& target, machine::MachineTime now, const SceneTimeline& scenes);
 
+// A replay that ended at `end` before reaching `target`: where to replay to
+// instead so that the run's last picture is shown (its last frames), or none
+// when the replay already aimed there. Each such replay aims earlier.
+std::optional<SeekTarget> TargetAfterEarlyEnd(const SeekTarget& target, machine::MachineTime end);
+
 // The first frame whose first line is read at or after `t`.
 std::uint64_t FirstFrameFrom(machine::MachineTime t);
 // The moment of the frame on the screen at `t`: the last whose first line was read at or before it.

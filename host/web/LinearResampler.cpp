@@ -1,6 +1,12 @@
 #include "host/web/LinearResampler.h"
 
+#include <cmath>
+
 namespace host::web {
+
+void LinearResampler::startAt(machine::MachineTime start) {
+    nextFrame_ = static_cast<std::uint64_t>(std::ceil(static_cast<double>(start) / machine::kSecond * outputRateHz_));
+}
 
 void LinearResampler::add(machine::MachineTime firstSampleTime, double sampleRateHz,
                           std::span<const machine::StereoSample> samples, std::vector<float>& out) {

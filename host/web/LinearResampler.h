@@ -20,6 +20,9 @@ public:
     explicit LinearResampler(double outputRateHz) : outputRateHz_(outputRateHz) {}
 
     double outputRateHz() const { return outputRateHz_; }
+    // The output begins at machine time `start` (silent until the first
+    // sample), its frame k still at k / outputRate. Before any sample only.
+    void startAt(machine::MachineTime start);
     // Adds card samples; the output frames they complete are appended to
     // `out` as interleaved left, right in -1 to 1.
     void add(machine::MachineTime firstSampleTime, double sampleRateHz, std::span<const machine::StereoSample> samples,

@@ -17,6 +17,8 @@ public:
                     std::span<const machine::StereoSample> samples) override {
         resampler_.add(firstSampleTime, sampleRateHz, samples, pending_);
     }
+    // The sound handed to the page begins at machine time `start`.
+    void startAt(machine::MachineTime start) { resampler_.startAt(start); }
     // Hands what has been resampled so far to the page.
     void flush();
 

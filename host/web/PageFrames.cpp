@@ -39,6 +39,11 @@ void PageFrames::frameScannedOut(const machine::ScannedFrame& frame) {
     ++count_;
 }
 
+void PageFrames::restart() {
+    count_ = 0;
+    havePicture_ = false;
+}
+
 const std::uint8_t* PageFrames::takeDue(machine::MachineTime moment) {
     const Waiting* due = nullptr;
     while (count_ && waiting_[first_].start <= moment) {

@@ -19,6 +19,8 @@ public:
     PageFrames();
 
     void frameScannedOut(const machine::ScannedFrame& frame) override;
+    // A new run (a seek's replay): the frames of the run left are not shown.
+    void restart();
 
     // The newest frame that started at or before `moment` and has not been
     // shown yet, as 640x480 RGBA bytes; nullptr when there is none, or when

@@ -24,7 +24,6 @@ bool CtrlCPressed() { return platform::Keyboard().ctrlCPressed(); }
 void PagePacer::attach(machine::Machine& machine) {
     machine_ = &machine;
     startClockAt(machine.now());
-    lastYield_ = BrowserSeconds();
     nextAction_ = machine.now();
 }
 
@@ -84,11 +83,13 @@ void PagePacer::runUnpaced(machine::MachineTime now) {
         while (!CtrlCPressed()) YieldToPage(kPausePoll);
         return;
     }
-    const double browserNow = BrowserSeconds();
-    if (browserNow - lastYield_ > kLongestUnpacedStretch) {
-        YieldToPage(0);
-        lastYield_ = BrowserSeconds();
-    }
+    keepPageResponsive();
+}
+
+void PagePacer::keepPageResponsive() {
+    if (BrowserSeconds() - lastYield_ <= kLongestUnpacedStretch) return;
+    YieldToPage(0);
+    lastYield_ = BrowserSeconds();
 }
 
 void PagePacer::playOut() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "host/web/PageAudio.h"
+#include "host/web/PageCalls.h"
 #include "machine/Machine.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
@@ -32,6 +33,9 @@ public:
     void clockAdvanced(machine::MachineTime now) override {
         if (now >= nextAction_) act(now);
     }
+    // For a stretch computed unpaced: hands control back to the browser when
+    // the last time is a while ago.
+    void keepPageResponsive();
     // After the run: paced, until the page's clock reaches its end.
     void playOut();
     // The machine time of what the page shows now: the page's clock paced,
@@ -53,7 +57,7 @@ private:
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
     machine::MachineTime machineOrigin_ = 0;                       // the machine time at clockOrigin_
     double clockOrigin_ = 0;
-    double lastYield_ = 0;                                         // browser seconds
+    double lastYield_ = BrowserSeconds();
 };
 
 }  // namespace host::web

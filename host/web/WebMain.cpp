@@ -11,11 +11,17 @@
 #include <vector>
 
 #include "host/common/MachineOptions.h"
+#include "host/common/OutputGate.h"
+#include "host/common/PlayerControl.h"
+#include "host/common/SceneTimeline.h"
+#include "host/common/SeekTarget.h"
+#include "host/common/SinkFanOut.h"
 #include "host/common/WindowScale.h"
 #include "host/web/PageAudio.h"
 #include "host/web/PageCalls.h"
 #include "host/web/PageFrames.h"
 #include "host/web/PagePacer.h"
+#include "host/web/PageReplay.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
@@ -24,18 +30,29 @@
 
 namespace {
 
+// The program's DOS screen text; what a replay's run wrote before its target
+// was written when the run got there first.
 class PageConsoleText final : public machine::ConsoleSink {
 public:
-    void written(std::string_view text) override { host::web::WriteToPageConsole(text); }
+    explicit PageConsoleText(const host::web::PageReplay& replay) : replay_(replay) {}
+    void written(std::string_view text) override {
+        if (!replay_.replaying()) host::web::WriteToPageConsole(text);
+    }
+
+private:
+    const host::web::PageReplay& replay_;
 };
 
-// Everything one page load's run needs; a page runs the intro once.
+// Everything one page load's run needs; a page runs the intro once, seeks
+// replaying it.
 struct PageRun {
     host::MachineOptions options;
+    std::optional<host::SeekTarget> startAt;
     machine::RamDisk drive;
     host::web::PageFrames frames;
-    std::optional<host::web::PageAudio> audio;
-    std::optional<host::web::PagePacer> pacer;  // during the run
+    host::SceneTimeline scenes;                  // learnt by the first run, kept by replays
+    std::optional<host::PlayerControl> asked;    // a seek the page asked for
+    host::web::PagePacer* pacer = nullptr;       // the run in progress
     machine::Machine* machine = nullptr;
     bool ended = false;
     machine::MachineTime endTime = 0;
@@ -47,9 +64,72 @@ PageRun& Run() {
     return run;
 }
 
+// Makes a run's pacer and machine the page's while it lasts.
+class ShownRun {
+public:
+    ShownRun(host::web::PagePacer& pacer, machine::Machine& machine) {
+        Run().pacer = &pacer;
+        Run().machine = &machine;
+    }
+    ~ShownRun() {
+        Run().endTime = Run().machine->now();
+        Run().pacer = nullptr;
+        Run().machine = nullptr;
+    }
+    ShownRun(const ShownRun&) = delete;
+    ShownRun& operator=(const ShownRun&) = delete;
+};
+
+// One run of the program from the start, replayed up to `target` first;
+// returns its exit code, or leaves by SeekRequested.
+int RunFrom(const machine::MachineConfig& config, std::optional<machine::MachineTime> runTo, double outputRateHz,
+            const std::optional<host::SeekTarget>& target) {
+    PageRun& run = Run();
+    std::optional<host::web::PageAudio> audio;
+    if (!runTo) audio.emplace(outputRateHz);
+    host::web::PageAudio* const sound = audio ? &*audio : nullptr;
+    host::web::PagePacer pacer(sound, runTo);
+    run.frames.restart();
+    run.scenes.restart();
+    machine::AudioSink noSound;
+    machine::TraceSink noTrace;
+    host::OutputGate devices(run.frames, sound ? static_cast<machine::AudioSink&>(*sound) : noSound, noTrace,
+                             host::OutputGate::Shift::No);
+    host::web::PageReplay replay(pacer, devices, sound, run.scenes, run.asked, target);
+    host::TraceFanOut trace;
+    trace.add(run.scenes);
+    trace.add(replay);
+    PageConsoleText console(replay);
+    // Unpaced to a moment, nothing seeks, so the graphics calls need not be told.
+    const machine::MachineOutputs outputs{.frames = &devices,
+                                          .audio = sound ? &devices : nullptr,
+                                          .trace = &trace,
+                                          .traceCalls = !runTo,
+                                          .console = &console,
+                                          .clockListener = &replay};
+    machine::Machine machine(config, run.drive, outputs);
+    const ShownRun shown(pacer, machine);
+    platform::Keyboard().clear();
+    replay.attach(machine);
+    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
+    pacer.playOut();
+    return exitCode;
+}
+
 }  // namespace
 
 extern "C" {
+
+// Sets where the run starts (start-at=SECONDS|SCENE); null, or the message for a bad value.
+EMSCRIPTEN_KEEPALIVE const char* intro_set_start_at(const char* text) {
+    host::SeekTarget target;
+    if (const std::optional<std::string> problem = host::ParseStartAt(text, target)) {
+        Run().message = "start-at: " + *problem;
+        return Run().message.c_str();
+    }
+    Run().startAt = target;
+    return nullptr;
+}
 
 // Sets a machine option by its command-line name; null, or the message for a bad value.
 EMSCRIPTEN_KEEPALIVE const char* intro_set_option(const char* name, const char* value) {
@@ -67,34 +147,31 @@ EMSCRIPTEN_KEEPALIVE void intro_put_file(const char* dosName, const std::uint8_t
 // Runs the intro and returns its exit code. Paced with sound at
 // `outputRateHz` when `runToSeconds` is negative, else unpaced to that
 // machine time and held there. The local time seeds the run unless the
-// time-of-day option was given.
+// time-of-day option was given; every replay for a seek has the same seed.
 EMSCRIPTEN_KEEPALIVE int intro_run(double runToSeconds, int hour, int minute, int second, int hundredths,
                                    double outputRateHz) {
     PageRun& run = Run();
     std::optional<machine::MachineTime> runTo;
-    if (runToSeconds < 0) run.audio.emplace(outputRateHz);
-    else runTo = static_cast<machine::MachineTime>(runToSeconds * machine::kSecond);
-    host::web::PageAudio* const audio = run.audio ? &*run.audio : nullptr;
-    run.pacer.emplace(audio, runTo);
-
-    PageConsoleText console;
-    const machine::MachineOutputs outputs{.frames = &run.frames,
-                                          .audio = audio,
-                                          .console = &console,
-                                          .clockListener = &*run.pacer};
+    if (runToSeconds >= 0) runTo = static_cast<machine::MachineTime>(runToSeconds * machine::kSecond);
     const machine::TimeOfDay localTime{static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
                                        static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(hundredths)};
-    machine::Machine machine(host::MachineConfigFor(run.options, localTime, {}), run.drive, outputs);
-    run.machine = &machine;
-    platform::Keyboard().clear();
-    run.pacer->attach(machine);
-    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
-    run.pacer->playOut();
-    run.ended = true;
-    run.endTime = machine.now();
-    run.machine = nullptr;
-    run.pacer.reset();
-    return exitCode;
+    const machine::MachineConfig config = host::MachineConfigFor(run.options, localTime, {});
+    std::optional<host::SeekTarget> target = runTo ? std::nullopt : run.startAt;
+    for (;;) {
+        try {
+            const int exitCode = RunFrom(config, runTo, outputRateHz, target);
+            run.ended = true;
+            return exitCode;
+        } catch (const host::web::SeekRequested& seek) {
+            target = seek.target;
+        }
+    }
+}
+
+// A seek the page's keys ask for, as a PlayerControl: taken at the run's next step.
+EMSCRIPTEN_KEEPALIVE void intro_seek(int control) {
+    const auto asked = static_cast<host::PlayerControl>(control);
+    if (host::Seeks(asked)) Run().asked = asked;
 }
 
 EMSCRIPTEN_KEEPALIVE void intro_press_ctrl_c() { platform::Keyboard().pressCtrlC(); }
@@ -115,7 +192,7 @@ EMSCRIPTEN_KEEPALIVE double intro_machine_seconds() {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_take_frame(double outputLatencySeconds) {
     PageRun& run = Run();
     if (run.ended) return run.frames.takeDue(~machine::MachineTime{0});
-    if (!run.pacer) return nullptr;
+    if (!run.pacer) return nullptr;  // between a seek's runs
     const machine::MachineTime clock = run.pacer->shownMachineTime();
     const auto latency = static_cast<machine::MachineTime>(std::max(0.0, outputLatencySeconds) * machine::kSecond);
     return run.frames.takeDue(clock - std::min(clock, latency));

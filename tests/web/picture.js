@@ -31,6 +31,8 @@ async function differingPixels(page, png) {
   }, fs.readFileSync(png).toString('base64'));
 }
 
+module.exports = { differingPixels };
+
 describe('picture', () => {
   const context = browserAndSite();
 

@@ -5,3 +5,4 @@ require('./picture.js');
 require('./paced.js');
 require('./errors.js');
 require('./keys.js');
+require('./seek.js');

@@ -132,11 +132,8 @@ void WindowedRun::graphicsCalled(machine::MachineTime t, std::string_view) {
 void WindowedRun::exited(machine::MachineTime t, int) {
     if (!target_ || platform::Keyboard().ctrlCPressed()) return;
     // The run ended before the target: it is replayed again up to its last
-    // frames, so its last picture is shown. Each such replay aims earlier.
-    const machine::MachineTime kLastFrames = machine::VgaDisplay::FrameMoment(2);
-    const machine::MachineTime lastFrames = t > kLastFrames ? t - kLastFrames : 0;
-    const auto* moment = std::get_if<machine::MachineTime>(&*target_);
-    if (!moment || *moment > lastFrames) throw SeekRequested{lastFrames, t};
+    // frames, so its last picture is shown.
+    if (const std::optional<SeekTarget> again = TargetAfterEarlyEnd(*target_, t)) throw SeekRequested{*again, t};
 }
 
 void WindowedRun::written(std::string_view text) {

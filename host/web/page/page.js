@@ -8,7 +8,9 @@
   const kHeight = 480;
   const kDataFiles = ['EGAVGA.BGI', 'Lame.Snd'];
   // Parameters of the page itself; every other one must be a machine option.
-  const kPageParameters = ['autostart', 'run-to', 'record-audio'];
+  const kPageParameters = ['autostart', 'run-to', 'record-audio', 'start-at'];
+  // The seeking keys, as the host's player controls number them.
+  const kSeekKeys = { ArrowLeft: 1, ArrowRight: 2, Home: 3, PageUp: 4, PageDown: 5 };
   // A bad option or value, as on the command line.
   const kExitBadOption = 64;
 
@@ -196,6 +198,9 @@
     else if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel')) Module._intro_press_ctrl_break();
     else if (event.key === 'p' || event.key === 'P' || event.key === ' ') setPaused(!intro.paused);
     else if (event.key === 'm' || event.key === 'M') setMuted(!intro.muted);
+    else if (event.key in kSeekKeys && intro.state === 'running' && !params.has('run-to')) {
+      Module._intro_seek(kSeekKeys[event.key]);
+    }
     else handled = false;
     if (handled) event.preventDefault();
   });
@@ -248,6 +253,12 @@
     }
     return true;
   }
+  function applyStartAt() {
+    if (!params.has('start-at')) return true;
+    const problem = withString(params.get('start-at'), (text) => Module._intro_set_start_at(text));
+    if (problem) write(UTF8ToString(problem) + '\n');
+    return !problem;
+  }
   function withString(text, use) {
     const size = lengthBytesUTF8(text) + 1;
     const pointer = Module._malloc(size);
@@ -291,7 +302,7 @@
     }
     await runtime;
     for (const file of await dataFiles) if (file) putFile(file[0], file[1]);
-    if (!applyOptions()) return ended(kExitBadOption);
+    if (!applyOptions() || !applyStartAt()) return ended(kExitBadOption);
     intro.state = 'running';
     requestAnimationFrame(animate);
     performance.mark('intro-running');

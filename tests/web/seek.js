@@ -1,0 +1,64 @@
+// Seeks and start-at in the page, as in the window: the run is replayed from
+// the start up to the target and plays on there, showing what the native
+// run showed at the same frame.
+'use strict';
+const assert = require('node:assert/strict');
+const { describe, it } = require('node:test');
+const { browserAndSite, withPage } = require('./browser.js');
+const { kTimeOfDay, nativeReference } = require('./native.js');
+const { differingPixels } = require('./picture.js');
+
+const machineTime = (page) => page.evaluate(() => intro.machineTime);
+
+describe('seeking', () => {
+  const context = browserAndSite();
+
+  const starts = [
+    // Paused a little after the start, where the picture is lit.
+    { what: 'a moment', startAt: '3.5', from: 3.5, pauseAfter: 0.3 },
+    { what: 'a scene', startAt: 'mirrored-lines', from: 10.9, pauseAfter: 1 },
+  ];
+  for (const start of starts) {
+    it(`start-at ${start.what} plays from there, showing the native run's frames`, async () => {
+      const reference = await nativeReference();
+      const url = `${context.site.url}?autostart&start-at=${start.startAt}&time-of-day=${kTimeOfDay}`;
+      const asked = Date.now();
+      await withPage(context.browser, url, async (page) => {
+        await page.waitForFunction(() => intro.frame >= 0, { polling: 10, timeout: 5000 });
+        assert.ok(Date.now() - asked < 2500, 'starts there without playing the way there');
+        await page.waitForFunction((at) => intro.machineTime >= at, { polling: 10, timeout: 5000 },
+          start.from + start.pauseAfter);
+        await page.keyboard.press('p');
+        await page.waitForFunction(() => intro.paused, { timeout: 2000 });
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        const shown = await page.evaluate(() => ({ frame: intro.frame, time: intro.machineTime, console: intro.console }));
+        assert.ok(shown.time >= start.from + start.pauseAfter && shown.time < start.from + 2, `at ${shown.time} s`);
+        assert.equal(shown.console, '');
+        const difference = await differingPixels(page, reference.framePath(shown.frame));
+        assert.ok(difference.lit, `frame ${shown.frame} of the native run shows something`);
+        assert.equal(difference.count, 0, `frame ${shown.frame} differs from the native one`);
+      });
+    });
+  }
+
+  const seeks = [
+    { key: 'ArrowRight', what: '5 s forward', after: (t) => [t + 4.8, t + 5.6] },
+    { key: 'Home', what: 'to the start', after: () => [0, 0.6] },
+    { key: 'PageDown', what: 'to the next scene, the first caption', after: () => [2.3, 3.0] },
+  ];
+  for (const seek of seeks) {
+    it(`${seek.key} seeks ${seek.what} and plays on`, async () => {
+      await withPage(context.browser, `${context.site.url}?autostart&time-of-day=${kTimeOfDay}`, async (page) => {
+        await page.waitForFunction(() => intro.machineTime >= 1, { polling: 10 });
+        const before = await machineTime(page);
+        await page.keyboard.press(seek.key);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        const after = await machineTime(page);
+        const [low, high] = seek.after(before);
+        assert.ok(after >= low && after <= high, `from ${before} s to ${after} s, not within ${low}..${high}`);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        assert.ok((await machineTime(page)) > after + 0.15, 'plays on after the seek');
+      });
+    });
+  }
+});
