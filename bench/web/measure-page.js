@@ -34,7 +34,7 @@ async function main() {
         return machine / ((await mark(page, 'intro-ended')) - (await mark(page, 'intro-running')));
       }));
     }
-    console.log(`unpaced whole intro: ${median(speeds).toFixed(0)}x real time (median of ${kRuns}: ${speeds.map((s) => s.toFixed(0)).join(' ')})`);
+    console.log(`unpaced whole intro (run-to=60, unseen up to its last frames): ${median(speeds).toFixed(0)}x real time (median of ${kRuns}: ${speeds.map((s) => s.toFixed(0)).join(' ')})`);
 
     const firstFrames = [];
     for (let run = 0; run < kRuns; ++run) {

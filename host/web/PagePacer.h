@@ -22,6 +22,8 @@ public:
     // How far the machine runs ahead of what is heard: the sound's latency,
     // before the output's own.
     static constexpr machine::MachineTime kLead = 50 * machine::kMillisecond;
+    // Unpaced to a moment, the frames of this much machine time before it are shown.
+    static constexpr machine::MachineTime kWholeFramesBefore = 100 * machine::kMillisecond;
     // After a longer stall (a hidden tab) the clock's present becomes the new start.
     static constexpr machine::MachineTime kLongestLag = 250 * machine::kMillisecond;
 

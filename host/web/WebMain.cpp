@@ -146,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE void intro_put_file(const char* dosName, const std::uint8_t
 
 // Runs the intro and returns its exit code. Paced with sound at
 // `outputRateHz` when `runToSeconds` is negative, else unpaced to that
-// machine time and held there. The local time seeds the run unless the
+// machine time and held there (start-at then does not count). The local time seeds the run unless the
 // time-of-day option was given; every replay for a seek has the same seed.
 EMSCRIPTEN_KEEPALIVE int intro_run(double runToSeconds, int hour, int minute, int second, int hundredths,
                                    double outputRateHz) {
@@ -156,7 +156,11 @@ EMSCRIPTEN_KEEPALIVE int intro_run(double runToSeconds, int hour, int minute, in
     const machine::TimeOfDay localTime{static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
                                        static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(hundredths)};
     const machine::MachineConfig config = host::MachineConfigFor(run.options, localTime, {});
-    std::optional<host::SeekTarget> target = runTo ? std::nullopt : run.startAt;
+    // Unpaced to a moment, the way there is a replay that converts no
+    // pictures, up to a little before it; an end on the way replays again to
+    // the last frames, so the last picture is shown.
+    std::optional<host::SeekTarget> target = run.startAt;
+    if (runTo) target = *runTo - std::min(*runTo, host::web::PagePacer::kWholeFramesBefore);
     for (;;) {
         try {
             const int exitCode = RunFrom(config, runTo, outputRateHz, target);
