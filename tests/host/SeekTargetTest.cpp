@@ -115,4 +115,21 @@ TEST(SeekTarget, TheFirstFrameFromAMomentAndTheFrameShownAtIt) {
     }
 }
 
+TEST(SeekTarget, AReplayThatEndsOnTheWayAimsAtTheLastFramesOnce) {
+    const machine::MachineTime twoFrames = machine::VgaDisplay::FrameMoment(2);
+    const machine::MachineTime end = 47 * kSecond;
+    struct Case {
+        SeekTarget target;
+        machine::MachineTime end;
+        std::optional<SeekTarget> again;
+    };
+    const Case cases[] = {
+        {60 * kSecond, end, SeekTarget{end - twoFrames}},
+        {SceneStartTarget{8}, end, SeekTarget{end - twoFrames}},  // a scene the run never reached
+        {end - twoFrames, end, std::nullopt},                    // already aimed at the last frames
+        {kSecond, twoFrames / 2, SeekTarget{machine::MachineTime{0}}},  // an end within the first frames
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::TargetAfterEarlyEnd(c.target, c.end), c.again);
+}
+
 }  // namespace
