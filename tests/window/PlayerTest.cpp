@@ -187,7 +187,13 @@ TEST_F(Player, PausesWithoutAJumpSeeksToTheUnseekedRunsFramesAndSavesThePictureS
     const auto sceneLeft = scenes.sceneAt(static_cast<machine::MachineTime>(afterLeft) * machine::kMillisecond);
     ASSERT_TRUE(sceneLeft && *sceneLeft + 1 < host::Scenes().size());
     const std::size_t next = *sceneLeft + 1;
-    EXPECT_NE(titleAfterPgDn.find(host::Scenes()[next].title), std::string::npos) << titleAfterPgDn;
+    // A scene drawn at no cost (the mirrored lines on the host profile) opens
+    // at the same moment as the scene after it; the machine may be in either
+    // when the picture pauses, and either name is right for that frame.
+    bool named = false;
+    for (std::size_t s = next; s < host::Scenes().size() && scenes.startOf(s) == scenes.startOf(next); ++s)
+        named = named || titleAfterPgDn.find(host::Scenes()[s].title) != std::string::npos;
+    EXPECT_TRUE(named) << titleAfterPgDn;
     const std::uint64_t nextFrame = host::FirstFrameFrom(*scenes.startOf(next));
     EXPECT_EQ(afterPgDn, static_cast<long>(machine::VgaDisplay::FrameMoment(nextFrame) / machine::kMillisecond));
 
