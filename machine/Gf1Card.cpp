@@ -11,7 +11,7 @@ std::int16_t Saturated(std::int32_t level) {
 
 }  // namespace
 
-Gf1Card::Gf1Card(AudioSink& audio, std::uint32_t memoryKiB)
+Gf1Card::Gf1Card(AudioSink* audio, std::uint32_t memoryKiB)
     : audio_(audio), memory_(memoryKiB), mix_(2 * kBlockSamples) {
     block_.reserve(kBlockSamples);
 }
@@ -70,6 +70,10 @@ void Gf1Card::catchUp(MachineTime at) {
 
 void Gf1Card::mixUntil(MachineTime at) {
     const std::uint64_t end = clock_.samplesBefore(at);
+    if (!audio_) {
+        advanceVoices(end - nextIndex_);
+        nextIndex_ = end;
+    }
     while (nextIndex_ < end) {
         if (block_.empty()) blockStart_ = clock_.momentOf(nextIndex_);
         const std::size_t count =
@@ -81,22 +85,32 @@ void Gf1Card::mixUntil(MachineTime at) {
     nextMoment_ = clock_.momentOf(nextIndex_);
 }
 
+void Gf1Card::advanceVoices(std::uint64_t ticks) {
+    if (!(reset_ & kRun)) return;  // held in reset: nothing moves
+    // In runs of a block, so the voices' output pointer stays inside the mix buffer.
+    while (ticks > 0) {
+        const auto run = static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, kBlockSamples));
+        for (int voice = 0; voice < clock_.voices(); ++voice) voices_[voice].run(mix_.data(), run, memory_.bytes(), false);
+        ticks -= run;
+    }
+}
+
 void Gf1Card::mixSamples(std::size_t count) {
     const std::size_t first = block_.size();
     block_.resize(first + count);  // silence
     if (!(reset_ & kRun)) return;  // held in reset: nothing moves
     const bool audible = reset_ & kOutputEnable;
+    if (!audible) return advanceVoices(count);
     std::fill_n(mix_.begin(), 2 * count, 0);
     for (int voice = 0; voice < clock_.voices(); ++voice)
-        voices_[voice].run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), audible);
-    if (!audible) return;
+        voices_[voice].run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), true);
     StereoSample* out = block_.data() + first;
     for (std::size_t i = 0; i < count; ++i) out[i] = StereoSample{Saturated(mix_[2 * i]), Saturated(mix_[2 * i + 1])};
 }
 
 void Gf1Card::deliver() {
     if (block_.empty()) return;
-    audio_.audioMixed(blockStart_, clock_.rateHz(), block_);
+    audio_->audioMixed(blockStart_, clock_.rateHz(), block_);
     block_.clear();
 }
 

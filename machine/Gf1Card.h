@@ -68,7 +68,9 @@ public:
     static constexpr int kVoices = 32;
     static constexpr std::size_t kBlockSamples = 1024;  // most samples per audioMixed call
 
-    Gf1Card(AudioSink& audio, std::uint32_t memoryKiB);
+    // Without an audio sink nobody listens: the voices and ramps move exactly
+    // as they would, but no sample is mixed.
+    Gf1Card(AudioSink* audio, std::uint32_t memoryKiB);
     Gf1Card(const Gf1Card&) = delete;
     Gf1Card& operator=(const Gf1Card&) = delete;
 
@@ -97,6 +99,8 @@ private:
     }
     void mixUntil(MachineTime at);
     void mixSamples(std::size_t count);
+    // Moves the voices and ramps through `ticks` without mixing them.
+    void advanceVoices(std::uint64_t ticks);
     void deliver();
 
     // Gf1CardRegisters.cpp: the register file.
@@ -111,7 +115,7 @@ private:
     Gf1Voice& selectedVoice() { return voices_[voiceSelect_ & 0x1F]; }
     const Gf1Voice& selectedVoice() const { return voices_[voiceSelect_ & 0x1F]; }
 
-    AudioSink& audio_;
+    AudioSink* audio_;
     Gf1Memory memory_;
     std::array<Gf1Voice, kVoices> voices_{};
 

@@ -24,8 +24,10 @@ Machine::Machine(const MachineConfig& config, DosFileSystem& files, const Machin
       console_(OrNothing(outputs.console)),
       clockListener_(OrNothing(outputs.clockListener)),
       display_(frames_) {
+    // Nobody watching: the display keeps its timing but converts no pixels.
+    display_.setPicturesWanted(outputs.frames != nullptr);
     if (config.cardPort) {
-        card_.emplace(audio_, config.cardMemoryKiB);
+        card_.emplace(outputs.audio, config.cardMemoryKiB);
         card_->attach(bus_, *config.cardPort);
     }
 }

@@ -65,7 +65,7 @@ private:
 
 void MixLoops(benchmark::State& state, int activeVoices, int voices) {
     machine::AudioSink discard;
-    Gf1Card card(discard, 1024);
+    Gf1Card card(&discard, 1024);
     CardProgrammer(card, 0).playLoops(activeVoices, voices);
     MachineTime now = 0;
     for (auto _ : state) {

@@ -87,6 +87,33 @@ TEST(HostDrive, OpensRealFilesForReadingTheirBytes) {
     EXPECT_EQ(got, 0u);
 }
 
+// Reads of every size, small ones through the read-ahead and large ones past
+// it, in an order that crosses the read-ahead's edges, give the file's bytes
+// in order, and the end gives nothing.
+TEST(HostDrive, ReadsOfMixedSizesGiveEveryByteInOrder) {
+    TemporaryFolder folder;
+    std::string contents(200'000, '\0');
+    for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>(i * 7 + i / 251);
+    WriteFile(folder / "BIG.DAT", contents);
+    host::HostDrive drive(folder.path(), std::nullopt);
+    std::unique_ptr<machine::DosFile> file;
+    ASSERT_EQ(drive.open("big.dat", DosAccess::ReadOnly, file), DosError::kNone);
+
+    std::string read;
+    std::vector<std::uint8_t> buffer(100'000);
+    const std::size_t sizes[] = {1, 1, 3, 65'530, 10, 70'000, 1, 100'000, 5};
+    for (const std::size_t size : sizes) {
+        std::size_t got = 0;
+        ASSERT_EQ(file->read(std::span(buffer).first(size), got), DosError::kNone);
+        EXPECT_EQ(got, std::min(size, contents.size() - read.size())) << "after " << read.size() << " bytes";
+        read.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    EXPECT_TRUE(read == contents);
+    std::size_t got = 1;
+    EXPECT_EQ(file->read(std::span(buffer).first(1), got), DosError::kNone);
+    EXPECT_EQ(got, 0u);
+}
+
 // An opener that fails as the host would, and records the access asked for.
 class FailingOpener final : public host::HostFileOpener {
 public:

@@ -212,3 +212,29 @@ TEST_F(VgaDisplayTest, UnwatchedItHandsOutNoFramesAndWatchedAgainShowsThePicture
 
 }  // namespace
 }  // namespace machine_test
+
+namespace machine_test {
+namespace {
+
+// Unwatched, the beam reads nothing but keeps the same time: at every moment,
+// on and between line edges, as many frames are done as in a watched one.
+TEST(VgaDisplayNobodyWatching, TheBeamKeepsTheTimeOfAWatchedOne) {
+    KeptFrames sink, nobody;
+    VgaDisplay watched(sink), unwatched(nobody);
+    unwatched.setPicturesWanted(false);
+    for (VgaDisplay* display : {&watched, &unwatched}) display->setGraphicsMode(0);
+    const MachineTime moments[] = {LineOfFrame(0, 479), LineOfFrame(0, 479) + 1, LineOfFrame(0, 480),
+                                   LineOfFrame(0, 480) + 1, LineOfFrame(3, 0), LineOfFrame(7, 200) - 1,
+                                   LineOfFrame(7, 480) + 1, LineOfFrame(120, 13)};
+    for (const MachineTime at : moments) {
+        for (VgaDisplay* display : {&watched, &unwatched}) display->scanOutUntil(at);
+        EXPECT_EQ(unwatched.framesScannedOut(), watched.framesScannedOut()) << at;
+    }
+    for (VgaDisplay* display : {&watched, &unwatched}) display->finish(LineOfFrame(121, 5));
+    EXPECT_EQ(unwatched.framesScannedOut(), watched.framesScannedOut());
+    EXPECT_EQ(sink.frames.size(), watched.framesScannedOut());
+    EXPECT_TRUE(nobody.frames.empty());
+}
+
+}  // namespace
+}  // namespace machine_test

@@ -78,20 +78,38 @@ public:
         return DosError::kNone;
     }
 
+    // Served from a buffer of read-ahead: the program reads its sample a
+    // byte at a time, which would otherwise be one system call per byte.
     std::uint16_t read(std::span<std::uint8_t> buffer, std::size_t& got) override {
         got = 0;
         while (got < buffer.size()) {
-            const ssize_t n = ::read(fd_, buffer.data() + got, buffer.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return DosErrorFromHost(errno);
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
+            if (ahead_.empty()) {
+                const std::size_t wanted = buffer.size() - got;
+                // A large read goes straight into the caller's buffer.
+                const bool direct = wanted >= kReadAhead;
+                const ssize_t n = direct ? ::read(fd_, buffer.data() + got, wanted) : ::read(fd_, store_, kReadAhead);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return DosErrorFromHost(errno);
+                if (n == 0) break;
+                if (direct) {
+                    got += static_cast<std::size_t>(n);
+                    continue;
+                }
+                ahead_ = std::span(store_, static_cast<std::size_t>(n));
+            }
+            const std::size_t taken = std::min(ahead_.size(), buffer.size() - got);
+            std::copy_n(ahead_.begin(), taken, buffer.begin() + static_cast<std::ptrdiff_t>(got));
+            ahead_ = ahead_.subspan(taken);
+            got += taken;
         }
         return DosError::kNone;
     }
 
 private:
+    static constexpr std::size_t kReadAhead = 64 * 1024;
     int fd_;
+    std::uint8_t store_[kReadAhead];
+    std::span<std::uint8_t> ahead_;  // read from the file, not yet by the program
 };
 
 class RealFileOpener final : public HostFileOpener {
