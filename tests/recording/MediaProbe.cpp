@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -82,6 +83,40 @@ std::vector<ProbedPacket> PacketsInFileOrder(const std::string& path) {
 std::vector<std::uint8_t> DecodePicture(const std::string& path, int index) {
     return AsSamples<std::uint8_t>(CommandOutput("ffmpeg -v error -i " + Quoted(path) + " -vf 'select=eq(n\\," + std::to_string(index) +
                                           ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -"));
+}
+
+std::vector<std::uint8_t> DecodePicturesSharply(const std::string& path, const std::vector<int>& indices) {
+    std::string select;
+    for (const int index : indices) {
+        if (!select.empty()) select += '+';
+        select += "eq(n\\," + std::to_string(index) + ")";
+    }
+    return AsSamples<std::uint8_t>(CommandOutput(
+        "ffmpeg -v error -i " + Quoted(path) + " -vf 'select=" + select +
+        ",scale=flags=neighbor+full_chroma_int+accurate_rnd:in_color_matrix=bt601,format=rgb24' -fps_mode passthrough"
+        " -f rawvideo -pix_fmt rgb24 -"));
+}
+
+std::vector<std::string> Mp4TopLevelBoxes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::string> boxes;
+    for (;;) {
+        unsigned char header[16];
+        if (!file.read(reinterpret_cast<char*>(header), 8)) break;
+        std::uint64_t size = std::uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+        boxes.emplace_back(reinterpret_cast<char*>(header) + 4, 4);
+        std::uint64_t headerSize = 8;
+        if (size == 1) {  // a 64-bit size follows the name
+            if (!file.read(reinterpret_cast<char*>(header) + 8, 8)) break;
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = size << 8 | header[i];
+            headerSize = 16;
+        }
+        if (size == 0) break;  // the box runs to the end of the file
+        if (size < headerSize) return {};
+        file.seekg(static_cast<std::streamoff>(size - headerSize), std::ios::cur);
+    }
+    return boxes;
 }
 
 std::vector<std::int16_t> DecodeSound(const std::string& path) {

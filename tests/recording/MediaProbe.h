@@ -36,6 +36,12 @@ ProbedFile Probe(const std::string& path);
 std::vector<ProbedPacket> PacketsInFileOrder(const std::string& path);
 // Picture `index` decoded as RGB, 3 bytes a pixel; empty when there is none.
 std::vector<std::uint8_t> DecodePicture(const std::string& path, int index);
+// The pictures `indices` (in increasing order) decoded as RGB at the file's
+// size, 3 bytes a pixel, one after the other; chroma is widened by repeating
+// each sample over the pixels it covers, so no neighbouring colour bleeds in.
+std::vector<std::uint8_t> DecodePicturesSharply(const std::string& path, const std::vector<int>& indices);
+// The names of the top-level boxes of an MP4 file, in file order ("ftyp", "moov", "mdat", ...).
+std::vector<std::string> Mp4TopLevelBoxes(const std::string& path);
 // The sound decoded as 48 kHz 16-bit stereo, interleaved.
 std::vector<std::int16_t> DecodeSound(const std::string& path);
 

@@ -7,14 +7,24 @@
 namespace host {
 namespace {
 
-// H.264 at a quality where the intro's thin lines and captions stay crisp;
-// "veryfast" keeps a 640x480 run several times ahead of real time on two
-// cores. Without libx264, a hardware encoder at a fixed bit rate.
-VideoEncoderSettings Mp4Settings() {
-    const long hardwareBitRate = 8'000'000;
+// H.264 at a quality where the intro's thin dotted lines and its fading
+// captions keep their colours. Measured on the intro's frames at twice the
+// size, decoded and scaled back down: "veryfast" and "superfast" at crf 18
+// leave 1.4-3.5% of a fading caption's or the line scene's lit pixels more
+// than 48 levels off (their B-frames, psychovisual tuning and deblocking
+// smear single pixels), while "ultrafast" leaves at most 0.75%, is the
+// quickest, and with CABAC and 8x8 transforms turned back on stays in the
+// High profile that phones and browsers expect. Without libx264, a hardware
+// encoder at a fixed bit rate.
+VideoEncoderSettings Mp4Settings(int scale) {
+    const long hardwareBitRate = 8'000'000L * scale * scale / 4;
     return {
         .container = "mp4",
-        .video = {{"libx264", {{"preset", "veryfast"}, {"crf", "18"}}, 120, 0},
+        .containerOptions = {{"movflags", "+faststart"}},
+        .scale = scale,
+        .video = {{"libx264",
+                   {{"preset", "ultrafast"}, {"crf", "18"}, {"profile", "high"}, {"x264-params", "cabac=1:8x8dct=1"}},
+                   120, 0},
                   {"h264_v4l2m2m", {}, 120, hardwareBitRate},
                   {"h264_vaapi", {}, 120, hardwareBitRate},
                   {"h264_nvenc", {}, 120, hardwareBitRate}},
@@ -32,6 +42,8 @@ VideoEncoderSettings Mp4Settings() {
 VideoEncoderSettings MkvSettings() {
     return {
         .container = "matroska",
+        .containerOptions = {},
+        .scale = 1,
         .video = {{"libx264rgb", {{"preset", "veryfast"}, {"qp", "0"}}, 120, 0},
                   {"ffv1", {{"level", "3"}, {"slices", "4"}, {"slicecrc", "1"}}, 1, 0}},
         .pixelFormat = AV_PIX_FMT_0RGB32,
@@ -42,11 +54,11 @@ VideoEncoderSettings MkvSettings() {
 
 }  // namespace
 
-std::optional<VideoEncoderSettings> VideoEncoderSettingsForPath(const std::string& path) {
+std::optional<VideoEncoderSettings> VideoEncoderSettingsForPath(const std::string& path, int mp4Scale) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".mp4") return Mp4Settings();
+    if (extension == ".mp4") return Mp4Settings(mp4Scale);
     if (extension == ".mkv") return MkvSettings();
     return std::nullopt;
 }

@@ -6,14 +6,12 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
+
+#include "host/native/video/VideoPicture.h"
 
 namespace host {
 namespace {
-
-// The display's words are 0x00RRGGBB in native byte order.
-constexpr AVPixelFormat kDisplayFormat = AV_PIX_FMT_0RGB32;
 
 bool IsRgb(AVPixelFormat format) { return av_pix_fmt_desc_get(format)->flags & AV_PIX_FMT_FLAG_RGB; }
 
@@ -45,13 +43,12 @@ VideoFileWriter::VideoFileWriter(std::string path, const VideoFileFormat& format
 VideoFileWriter::~VideoFileWriter() {
     if (file_ && fileOpen_) avio_closep(&file_->pb);
     avformat_free_context(file_);
-    sws_freeContext(converter_);
 }
 
 std::unique_ptr<VideoFileWriter> VideoFileWriter::Open(const std::string& path, const VideoEncoderSettings& settings,
                                                        const VideoFileFormat& format, std::string& error) {
     std::unique_ptr<VideoFileWriter> writer(new VideoFileWriter(path, format));
-    if (!writer->openStreams(settings) || !writer->openFile()) {
+    if (!writer->openStreams(settings) || !writer->openFile(settings)) {
         error = writer->error_;
         return nullptr;
     }
@@ -73,8 +70,8 @@ bool VideoFileWriter::openVideo(const VideoEncoderSettings& settings) {
         const AVCodec* codec = avcodec_find_encoder_by_name(choice.name.c_str());
         if (!codec) continue;
         result = video_.open(*file_, *codec, [&](AVCodecContext& context, AVDictionary*& options) {
-            context.width = format_.width;
-            context.height = format_.height;
+            context.width = format_.width * settings.scale;
+            context.height = format_.height * settings.scale;
             context.pix_fmt = settings.pixelFormat;
             context.framerate = format_.frameRate;
             context.time_base = av_inv_q(format_.frameRate);
@@ -82,7 +79,7 @@ bool VideoFileWriter::openVideo(const VideoEncoderSettings& settings) {
             context.bit_rate = choice.bitRate;
             context.thread_count = 0;  // as many as the machine has cores
             if (!IsRgb(settings.pixelFormat)) {
-                context.colorspace = AVCOL_SPC_SMPTE170M;  // what the converter below produces
+                context.colorspace = AVCOL_SPC_SMPTE170M;  // BT.601, as FillPicture makes it
                 context.color_range = AVCOL_RANGE_MPEG;
             }
             for (const auto& [key, value] : choice.options) av_dict_set(&options, key.c_str(), value.c_str(), 0);
@@ -92,16 +89,14 @@ bool VideoFileWriter::openVideo(const VideoEncoderSettings& settings) {
     if (result < 0) return fail("cannot record " + path_ + ": no usable " + settings.video.front().name + " encoder", result);
 
     picture_->format = settings.pixelFormat;
-    picture_->width = format_.width;
-    picture_->height = format_.height;
+    picture_->width = format_.width * settings.scale;
+    picture_->height = format_.height * settings.scale;
     if ((result = av_frame_get_buffer(picture_.get(), 0)) < 0) return fail("cannot record " + path_, result);
     const auto range = IsRgb(settings.pixelFormat) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     std::ptrdiff_t linesizes[4];
     std::copy(picture_->linesize, picture_->linesize + 4, linesizes);
-    av_image_fill_black(picture_->data, linesizes, settings.pixelFormat, range, format_.width, format_.height);
-    converter_ = sws_getContext(format_.width, format_.height, kDisplayFormat, format_.width, format_.height,
-                                settings.pixelFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!converter_) return fail("cannot record " + path_ + ": no picture converter", AVERROR(EINVAL));
+    av_image_fill_black(picture_->data, linesizes, settings.pixelFormat, range, picture_->width, picture_->height);
+    scale_ = settings.scale;
     return true;
 }
 
@@ -127,11 +122,15 @@ bool VideoFileWriter::openAudio(const VideoEncoderSettings& settings) {
     return true;
 }
 
-bool VideoFileWriter::openFile() {
+bool VideoFileWriter::openFile(const VideoEncoderSettings& settings) {
     int result = avio_open(&file_->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return fail("cannot create the video file " + path_, result);
     fileOpen_ = true;
-    if ((result = avformat_write_header(file_, nullptr)) < 0) return fail("cannot write the video file " + path_, result);
+    AVDictionary* options = nullptr;
+    for (const auto& [key, value] : settings.containerOptions) av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    result = avformat_write_header(file_, &options);
+    av_dict_free(&options);
+    if (result < 0) return fail("cannot write the video file " + path_, result);
     return true;
 }
 
@@ -139,9 +138,7 @@ bool VideoFileWriter::writePicture(std::span<const std::uint32_t> pixels, std::i
     if (!error_.empty()) return false;
     int result = av_frame_make_writable(picture_.get());  // the encoder may still hold the last one
     if (result < 0) return fail("cannot record " + path_, result);
-    const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels.data())};
-    const int sourceStride[1] = {format_.width * 4};
-    sws_scale(converter_, source, sourceStride, 0, format_.height, picture_->data, picture_->linesize);
+    FillPicture(pixels, format_.width, format_.height, scale_, *picture_);
     return encodePicture(number);
 }
 

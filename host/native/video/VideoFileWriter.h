@@ -2,7 +2,8 @@
 // A video file with one picture stream and one stereo sound stream, written
 // through FFmpeg's libraries on one thread. Pictures come as 0x00RRGGBB rows
 // and carry their frame number as timestamp; sound comes as 16-bit stereo at
-// the file's sample rate and is counted in samples from the start.
+// the file's sample rate and is counted in samples from the start. The
+// picture is the frame scaled up by the settings' whole factor.
 
 #include <cstdint>
 #include <memory>
@@ -14,8 +15,6 @@
 #include "host/native/video/VideoFfmpeg.h"
 #include "host/native/video/VideoStreamEncoder.h"
 #include "machine/Sinks.h"
-
-struct SwsContext;
 
 namespace host {
 
@@ -55,7 +54,7 @@ private:
     bool openStreams(const VideoEncoderSettings& settings);
     bool openVideo(const VideoEncoderSettings& settings);
     bool openAudio(const VideoEncoderSettings& settings);
-    bool openFile();
+    bool openFile(const VideoEncoderSettings& settings);
     bool encodePicture(std::int64_t number);
     bool encodeAudioFrame(std::span<const machine::StereoSample> samples);
     bool fail(const std::string& what, int code);
@@ -65,7 +64,7 @@ private:
     AVFormatContext* file_ = nullptr;
     VideoStreamEncoder video_;
     VideoStreamEncoder audio_;
-    SwsContext* converter_ = nullptr;
+    int scale_ = 1;  // the picture is this many times the frame's size
     VideoFramePtr picture_;
     VideoFramePtr sound_;
     std::vector<machine::StereoSample> pendingAudio_;   // less than one codec frame

@@ -26,8 +26,8 @@ std::uint64_t FramesUntil(machine::MachineTime end) {
 
 }  // namespace
 
-std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path, std::string& error) {
-    const std::optional<VideoEncoderSettings> settings = VideoEncoderSettingsForPath(path);
+std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path, std::string& error, int mp4Scale) {
+    const std::optional<VideoEncoderSettings> settings = VideoEncoderSettingsForPath(path, mp4Scale);
     if (!settings) {
         error = "cannot record " + path + ": the video file name must end in .mp4 or .mkv";
         return nullptr;

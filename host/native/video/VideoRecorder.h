@@ -26,6 +26,7 @@
 
 #include "host/native/sound/AudioResampler.h"
 #include "host/native/files/OutputFailure.h"
+#include "host/native/video/VideoEncoderSettings.h"
 #include "host/native/video/VideoFileWriter.h"
 #include "host/native/video/VideoWorkQueue.h"
 #include "machine/Sinks.h"
@@ -36,10 +37,11 @@ class VideoRecorder final : public machine::FrameSink, public machine::AudioSink
 public:
     static constexpr int kAudioRateHz = 48'000;
 
-    // Creates the file at `path` and starts recording; null with `error` set
-    // (one line) for an extension other than .mp4 and .mkv or a file that
-    // cannot be created.
-    static std::unique_ptr<VideoRecorder> Create(const std::string& path, std::string& error);
+    // Creates the file at `path` and starts recording, an .mp4 at `mp4Scale`
+    // times the display's size; null with `error` set (one line) for an
+    // extension other than .mp4 and .mkv or a file that cannot be created.
+    static std::unique_ptr<VideoRecorder> Create(const std::string& path, std::string& error,
+                                                 int mp4Scale = kDefaultMp4Scale);
     // Finishes at the latest moment seen if finish was not called.
     ~VideoRecorder() override;
     VideoRecorder(const VideoRecorder&) = delete;
