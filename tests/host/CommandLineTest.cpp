@@ -47,6 +47,9 @@ TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
         {{"--start-at", "-3"}, host::kExitUsage, "--start-at: '-3'"},
         {{"--scale", "0"}, host::kExitUsage, "--scale"},
         {{"--scale", "two"}, host::kExitUsage, "--scale"},
+        {{"--record-scale", "7", "--record", "run.mp4"}, host::kExitUsage, "--record-scale"},
+        {{"--record-scale", "0", "--record", "run.mp4"}, host::kExitUsage, "--record-scale"},
+        {{"--record-scale", "4", "--record", "run.mkv"}, host::kExitUsage, "an .mkv recording is always lossless"},
     };
     for (const BadCommandLine& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
@@ -64,7 +67,7 @@ TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
     for (const char* part : {"--headless", "--frames", "--storyboard", "--trace", "--machine", "--time-of-day",
                              "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "--record",
                              "--palette-timing", "--exit-at-end", "--start-at", "--scale", "--fullscreen", "--mute",
-                             "--version", "intro.mp4", "486", "286", "host", "74", "SIGHUP", "ULTRASND", "dont-ask",
+                             "--version", "--record-scale", "intro.mp4", "486", "286", "host", "74", "SIGHUP", "ULTRASND", "dont-ask",
                              "triple-spoke-wheels", "Esc", "PgUp", "F12"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }

@@ -63,7 +63,7 @@ bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& fail
             return true;
         }
         std::fprintf(stderr, "intro: %s, recording the intro to ./%s\n", whyNot.c_str(), kFirstRunRecording);
-        return files.record(kFirstRunRecording, failure);
+        return files.record(kFirstRunRecording, options.recordScale, failure);
     }
     devices.sound = AudioDevice::Open(whyNot);
     if (!devices.sound) std::fprintf(stderr, "intro: %s, running without sound\n", whyNot.c_str());

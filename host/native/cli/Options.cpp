@@ -88,6 +88,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     app.add_option("--record", record,
                    "Record picture and sound to FILE: .mp4 (H.264 and AAC) or .mkv (lossless video and FLAC)")
         ->check(kNotEmpty);
+    app.add_option("--record-scale", options.recordScale,
+                   "Size of an .mp4 in times the display's 640x480, scaled by nearest neighbour (default 2: 1280x960)")
+        ->check(CLI::Range(kSmallestMp4Scale, kLargestMp4Scale))
+        ->option_text("1-6");
 
     try {
         app.parse(argc, argv);
@@ -117,6 +121,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     if (!trace.empty()) options.traceFile = trace;
     if (!wav.empty()) options.wavFile = wav;
     if (!record.empty()) options.recordFile = record;
+    if (app.count("--record-scale") && options.recordFile && options.recordFile->extension() == ".mkv")
+        return UsageError("--record-scale: an .mkv recording is always lossless at 640x480");
     return {std::move(options), 0};
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/common/MachineOptions.h"
 #include "host/common/SeekTarget.h"
+#include "host/native/video/RecordScale.h"
 
 namespace host {
 
@@ -28,6 +29,7 @@ struct Options {
     std::optional<std::filesystem::path> traceFile;
     std::optional<std::filesystem::path> wavFile;
     std::optional<std::filesystem::path> recordFile;  // .mp4 or .mkv
+    int recordScale = kDefaultMp4Scale;               // an .mp4's size in times the display's
 
     // Whether the command line asks for any file to be written.
     bool writesFiles() const { return framesFolder || storyboardFile || traceFile || wavFile || recordFile; }

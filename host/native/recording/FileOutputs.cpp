@@ -38,7 +38,7 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
         if (!CreateFile(*options.wavFile, failure, file)) return false;
         wav_ = std::make_unique<WavWriter>(std::move(file));
     }
-    if (options.recordFile && !record(*options.recordFile, failure)) return false;
+    if (options.recordFile && !record(*options.recordFile, options.recordScale, failure)) return false;
     if (options.storyboardFile) {
         if (!CreateFile(*options.storyboardFile, failure, file)) return false;
         storyboard_ = std::make_unique<Storyboard>(std::move(file));
@@ -55,12 +55,12 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
     return true;
 }
 
-bool FileOutputs::record(const std::filesystem::path& path, OutputFailure& failure) {
+bool FileOutputs::record(const std::filesystem::path& path, int mp4Scale, OutputFailure& failure) {
     failure_ = &failure;
     RemovePartialsOfEndedRuns(path.parent_path());
     std::string error;
     recording_ = std::make_unique<PartialOutput>(path);
-    recorder_ = VideoRecorder::Create(recording_->writingPath().string(), error);
+    recorder_ = VideoRecorder::Create(recording_->writingPath().string(), error, mp4Scale);
     if (!recorder_) {
         error = NamingFinalPath(error, recording_->writingPath().string(), path.string());
         std::fprintf(stderr, "intro: %s\n", error.c_str());

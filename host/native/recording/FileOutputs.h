@@ -25,8 +25,9 @@ class FileOutputs {
 public:
     // Creates the outputs; false (its one-line message written) when one cannot be created.
     bool create(const Options& options, OutputFailure& failure);
-    // Creates the video recording at `path`; false (its one-line message written) when it cannot be.
-    bool record(const std::filesystem::path& path, OutputFailure& failure);
+    // Creates the video recording at `path`, an .mp4 at `mp4Scale` times the
+    // display's size; false (its one-line message written) when it cannot be.
+    bool record(const std::filesystem::path& path, int mp4Scale, OutputFailure& failure);
     // Puts each output on the lists of sinks it listens to.
     void connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace);
     // Whether port and graphics events must be formatted for the trace.

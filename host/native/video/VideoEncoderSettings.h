@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/native/video/RecordScale.h"
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
@@ -33,12 +35,8 @@ struct VideoEncoderSettings {
     long audioBitRate = 0;                      // 0 for lossless codecs
 };
 
-// How many times the display's size an .mp4 is by default, and at most.
-inline constexpr int kDefaultMp4Scale = 2;
-inline constexpr int kLargestMp4Scale = 6;
-
 // The settings for a file name by its extension, or none for an extension we
-// do not write; `mp4Scale` (1 to kLargestMp4Scale) sizes an .mp4.
+// do not write; `mp4Scale` (kSmallestMp4Scale to kLargestMp4Scale) sizes an .mp4.
 std::optional<VideoEncoderSettings> VideoEncoderSettingsForPath(const std::string& path, int mp4Scale);
 
 }  // namespace host
