@@ -97,6 +97,21 @@ std::vector<std::uint8_t> DecodePicturesSharply(const std::string& path, const s
         " -f rawvideo -pix_fmt rgb24 -"));
 }
 
+std::vector<std::uint8_t> ScaledDown(const std::uint8_t* picture, int scale) {
+    const int width = 640 * scale;
+    std::vector<std::uint8_t> frame(640u * 480 * 3);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < scale; ++dy)
+                    for (int dx = 0; dx < scale; ++dx) sum += picture[((y * scale + dy) * width + x * scale + dx) * 3 + c];
+                frame[(static_cast<std::size_t>(y) * 640 + x) * 3 + c] =
+                    static_cast<std::uint8_t>((sum + scale * scale / 2) / (scale * scale));
+            }
+    return frame;
+}
+
 std::vector<std::string> Mp4TopLevelBoxes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<std::string> boxes;

@@ -40,6 +40,9 @@ std::vector<std::uint8_t> DecodePicture(const std::string& path, int index);
 // size, 3 bytes a pixel, one after the other; chroma is widened by repeating
 // each sample over the pixels it covers, so no neighbouring colour bleeds in.
 std::vector<std::uint8_t> DecodePicturesSharply(const std::string& path, const std::vector<int>& indices);
+// An RGB picture `scale` times the display's 640x480, back at the display's
+// size: each block of scale x scale pixels becomes their mean.
+std::vector<std::uint8_t> ScaledDown(const std::uint8_t* picture, int scale);
 // The names of the top-level boxes of an MP4 file, in file order ("ftyp", "moov", "mdat", ...).
 std::vector<std::string> Mp4TopLevelBoxes(const std::string& path);
 // The sound decoded as 48 kHz 16-bit stereo, interleaved.

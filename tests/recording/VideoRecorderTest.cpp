@@ -58,11 +58,15 @@ double MeanDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
     return sum / static_cast<double>(a.size());
 }
 
-// Lossless files give back every pixel; lossy ones lie near the fed picture,
-// much nearer than to the different one two frames before.
+// Lossless files give back every pixel; lossy ones, scaled back down to the
+// display's size, lie near the fed picture, much nearer than to the
+// different one two frames before.
 void ExpectPicture(const std::string& path, int index, std::uint64_t fedFrame, bool lossless) {
-    const std::vector<std::uint8_t> decoded = DecodePicture(path, index);
+    const int scale = lossless ? 1 : host::kDefaultMp4Scale;
+    std::vector<std::uint8_t> decoded = DecodePicture(path, index);
     const std::vector<std::uint8_t> fed = AsRgb24(SyntheticPicture(fedFrame));
+    ASSERT_EQ(decoded.size(), fed.size() * scale * scale) << "picture " << index;
+    if (scale != 1) decoded = ScaledDown(decoded.data(), scale);
     ASSERT_EQ(decoded.size(), fed.size()) << "picture " << index;
     if (lossless) {
         EXPECT_TRUE(decoded == fed) << "picture " << index << " differs, mean " << MeanDifference(decoded, fed);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace host {
@@ -32,15 +33,28 @@ void FillRgb(std::span<const std::uint32_t> pixels, int width, int height, AVFra
                     pixels.data() + static_cast<std::size_t>(y) * width, rowBytes);
 }
 
+// One row of luma, each level repeated kScale times; the factor is a
+// constant so the repeat becomes plain stores.
+template <int kScale>
+void WidenLuma(const std::uint32_t* row, int width, std::uint8_t* luma) {
+    LevelsOfRow levels;
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t level = levels(row[x]).y;
+        for (int copy = 0; copy < kScale; ++copy) luma[x * kScale + copy] = level;
+    }
+}
+
+using LumaWidener = void (*)(const std::uint32_t*, int, std::uint8_t*);
+constexpr LumaWidener kLumaWideners[] = {WidenLuma<1>, WidenLuma<2>, WidenLuma<3>,
+                                         WidenLuma<4>, WidenLuma<5>, WidenLuma<6>};
+
 void FillYuv420(std::span<const std::uint32_t> pixels, int width, int height, int scale, AVFrame& picture) {
+    assert(scale >= 1 && scale <= static_cast<int>(std::size(kLumaWideners)));
     const int outWidth = width * scale;
     const int outHeight = height * scale;
     std::vector<std::uint8_t> lumaRow(static_cast<std::size_t>(outWidth));
     for (int y = 0; y < height; ++y) {
-        const std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
-        LevelsOfRow levels;
-        for (int x = 0; x < width; ++x)
-            std::fill_n(lumaRow.begin() + x * scale, scale, levels(row[x]).y);
+        kLumaWideners[scale - 1](pixels.data() + static_cast<std::size_t>(y) * width, width, lumaRow.data());
         for (int copy = 0; copy < scale; ++copy)
             std::memcpy(picture.data[0] + static_cast<std::ptrdiff_t>(y * scale + copy) * picture.linesize[0],
                         lumaRow.data(), lumaRow.size());
