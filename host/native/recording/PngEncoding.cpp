@@ -11,19 +11,44 @@ namespace {
 
 constexpr std::size_t kMaxPaletteColours = 256;
 
-// The picture's colours in order of first appearance, or nothing when there
-// are more than a palette holds.
-std::vector<std::uint32_t> PaletteOf(std::span<const std::uint32_t> pixels) {
-    std::vector<std::uint32_t> colours;
-    std::uint32_t previous = ~0u;
-    for (const std::uint32_t pixel : pixels) {
-        if (pixel == previous) continue;
-        previous = pixel;
-        if (std::ranges::find(colours, pixel) != colours.end()) continue;
-        if (colours.size() == kMaxPaletteColours) return {};
-        colours.push_back(pixel);
+// Whether the 8 pixels at `pixels` all have `colour`; written without
+// branches so the compiler compares them all at once.
+bool EightAre(const std::uint32_t* pixels, std::uint32_t colour) {
+    std::uint32_t difference = 0;
+    for (int i = 0; i < 8; ++i) difference |= pixels[i] ^ colour;
+    return difference == 0;
+}
+
+// The picture as indices into its colours, which are numbered in order of
+// first appearance; false when there are more than a palette holds. Runs of
+// one colour, most of every frame, go eight pixels at a time.
+bool IndexPicture(std::span<const std::uint32_t> pixels, std::vector<std::uint32_t>& palette,
+                  std::vector<std::uint8_t>& indices) {
+    indices.resize(pixels.size());
+    if (pixels.empty()) return true;
+    palette.assign(1, pixels[0]);
+    std::uint32_t lastColour = pixels[0];
+    std::uint8_t lastIndex = 0;
+    const std::size_t count = pixels.size();
+    for (std::size_t i = 0; i < count;) {
+        if (i + 8 <= count && EightAre(&pixels[i], lastColour)) {
+            std::fill_n(&indices[i], 8, lastIndex);
+            i += 8;
+            continue;
+        }
+        const std::uint32_t pixel = pixels[i];
+        if (pixel != lastColour) {
+            const auto index = static_cast<std::size_t>(std::ranges::find(palette, pixel) - palette.begin());
+            if (index == palette.size()) {
+                if (palette.size() == kMaxPaletteColours) return false;
+                palette.push_back(pixel);
+            }
+            lastColour = pixel;
+            lastIndex = static_cast<std::uint8_t>(index);
+        }
+        indices[i++] = lastIndex;
     }
-    return colours;
+    return true;
 }
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
@@ -31,27 +56,23 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-// One row, packed as the chosen format wants it.
-void PackRow(std::span<const std::uint32_t> row, const std::vector<std::uint32_t>& palette, int bitDepth,
-             std::vector<std::uint8_t>& packed) {
-    packed.assign(packed.size(), 0);
-    std::uint32_t lastColour = ~0u;
-    std::uint8_t lastIndex = 0;
-    for (std::size_t x = 0; x < row.size(); ++x) {
-        const std::uint32_t pixel = row[x];
-        if (palette.empty()) {
-            packed[3 * x] = static_cast<std::uint8_t>(pixel >> 16);
-            packed[3 * x + 1] = static_cast<std::uint8_t>(pixel >> 8);
-            packed[3 * x + 2] = static_cast<std::uint8_t>(pixel);
-            continue;
+// One row as the chosen format wants it: RGB bytes, or its indices, two to a byte at 4 bits.
+const std::uint8_t* PackRow(std::span<const std::uint32_t> row, std::span<const std::uint8_t> indices,
+                            bool rgb, int bitDepth, std::vector<std::uint8_t>& packed) {
+    if (rgb) {
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            packed[3 * x] = static_cast<std::uint8_t>(row[x] >> 16);
+            packed[3 * x + 1] = static_cast<std::uint8_t>(row[x] >> 8);
+            packed[3 * x + 2] = static_cast<std::uint8_t>(row[x]);
         }
-        if (pixel != lastColour) {
-            lastColour = pixel;
-            lastIndex = static_cast<std::uint8_t>(std::ranges::find(palette, pixel) - palette.begin());
-        }
-        if (bitDepth == 8) packed[x] = lastIndex;
-        else packed[x / 2] |= static_cast<std::uint8_t>(x % 2 == 0 ? lastIndex << 4 : lastIndex);
+        return packed.data();
     }
+    if (bitDepth == 8) return indices.data();
+    const std::size_t pairs = indices.size() / 2;
+    for (std::size_t i = 0; i < pairs; ++i)
+        packed[i] = static_cast<std::uint8_t>(indices[2 * i] << 4 | indices[2 * i + 1]);
+    if (indices.size() % 2) packed[pairs] = static_cast<std::uint8_t>(indices.back() << 4);
+    return packed.data();
 }
 
 // What libpng works from, all made before it starts, so its jump back on an
@@ -61,7 +82,8 @@ struct PngJob {
     int height;
     int bitDepth;
     std::span<const std::uint32_t> pixels;
-    std::vector<std::uint32_t> palette;
+    std::vector<std::uint32_t> palette;  // empty: an RGB picture
+    std::vector<std::uint8_t> indices;   // into the palette, one a pixel
     std::vector<png_color> entries;
     std::vector<std::uint8_t> row;
     std::vector<std::uint8_t> file;
@@ -81,8 +103,12 @@ bool Compress(png_structp png, png_infop info, PngJob& job) {
     png_write_info(png, info);
     const std::size_t w = static_cast<std::size_t>(job.width);
     for (int y = 0; y < job.height; ++y) {
-        PackRow(job.pixels.subspan(static_cast<std::size_t>(y) * w, w), job.palette, job.bitDepth, job.row);
-        png_write_row(png, job.row.data());
+        const std::size_t first = static_cast<std::size_t>(y) * w;
+        const std::uint8_t* row = PackRow(job.pixels.subspan(first, w),
+                                          std::span(job.indices).subspan(job.palette.empty() ? 0 : first,
+                                                                         job.palette.empty() ? 0 : w),
+                                          job.palette.empty(), job.bitDepth, job.row);
+        png_write_row(png, row);
     }
     png_write_end(png, nullptr);
     return true;
@@ -91,7 +117,8 @@ bool Compress(png_structp png, png_infop info, PngJob& job) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint32_t> pixels) {
-    PngJob job{width, height, 8, pixels, PaletteOf(pixels), {}, {}, {}};
+    PngJob job{width, height, 8, pixels, {}, {}, {}, {}, {}};
+    if (!IndexPicture(pixels, job.palette, job.indices)) job.palette.clear();
     if (!job.palette.empty() && job.palette.size() <= 16) job.bitDepth = 4;
     for (const std::uint32_t colour : job.palette)
         job.entries.push_back(

@@ -47,13 +47,18 @@ void PngFrameWriter::frameScannedOut(const machine::ScannedFrame& frame) {
     if (failure_.happened()) return;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < capacity_; });
-    std::vector<std::uint32_t> pixels;
-    if (!spareBuffers_.empty()) {
-        pixels = std::move(spareBuffers_.back());
-        spareBuffers_.pop_back();
+    Job job{frame.number, {}, {}, {}};
+    if (frame.sameAsPrevious && latest_.valid()) {
+        job.sameAs = latest_;
+    } else {
+        if (!spareBuffers_.empty()) {
+            job.pixels = std::move(spareBuffers_.back());
+            spareBuffers_.pop_back();
+        }
+        job.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+        latest_ = job.encoded.get_future().share();
     }
-    pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    queue_.push_back({frame.number, std::move(pixels)});
+    queue_.push_back(std::move(job));
     lock.unlock();
     changed_.notify_all();
 }
@@ -76,19 +81,28 @@ void PngFrameWriter::encodeUntilStopped() {
         write(job);
         lock.lock();
         --busy_;
-        spareBuffers_.push_back(std::move(job.pixels));
+        if (!job.pixels.empty()) spareBuffers_.push_back(std::move(job.pixels));
         changed_.notify_all();
     }
 }
 
 // A frame takes its name only once all of it is on disk, so a frame cut
-// short (a full disk) never looks complete.
-void PngFrameWriter::write(const Job& job) {
+// short (a full disk) never looks complete. The jobs are taken in order, so
+// the one that makes a repeated frame's bytes is already under way on
+// another thread when the repeat waits for them.
+void PngFrameWriter::write(Job& job) {
+    PngBytes png;
+    if (job.sameAs.valid()) {
+        png = job.sameAs.get();
+    } else {
+        png = std::make_shared<const std::vector<std::uint8_t>>(EncodePng(kWidth, kHeight, job.pixels));
+        job.encoded.set_value(png);
+    }
     if (failure_.happened()) return;
     std::unique_ptr<OutputFile> file;
     const std::filesystem::path path = folder_ / FileName(job.number);
     if (const int error = OutputFile::create(path, failure_, file)) return failure_.report(path, error);
-    file->write(EncodePng(kWidth, kHeight, job.pixels));
+    file->write(*png);
     file->flush();
     if (!file->failed()) file->commit();
 }

@@ -3,12 +3,15 @@
 // display's frame number. The machine only copies the pixels into a bounded
 // queue; encoder threads compress and write, so the run waits for them only
 // when the queue is full. A frame appears under its name only once it is
-// complete (see PartialOutput).
+// complete (see PartialOutput). A frame the same as the one before is
+// neither copied nor compressed again: its file gets the bytes made for the
+// earlier one.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,13 +38,18 @@ public:
     static std::string FileName(std::uint64_t number);
 
 private:
+    using PngBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+    // A frame to compress (its pixels, and the promise of its bytes to the
+    // frames after it that are the same), or one whose bytes another job makes.
     struct Job {
         std::uint64_t number;
         std::vector<std::uint32_t> pixels;
+        std::promise<PngBytes> encoded;
+        std::shared_future<PngBytes> sameAs;
     };
 
     void encodeUntilStopped();
-    void write(const Job& job);
+    void write(Job& job);
 
     std::filesystem::path folder_;
     OutputFailure& failure_;
@@ -51,6 +59,7 @@ private:
     std::condition_variable changed_;
     std::deque<Job> queue_;
     std::vector<std::vector<std::uint32_t>> spareBuffers_;
+    std::shared_future<PngBytes> latest_;  // the bytes of the latest frame handed in
     unsigned busy_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> encoders_;
