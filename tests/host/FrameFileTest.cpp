@@ -9,6 +9,7 @@
 
 #include "IntroProcess.h"
 #include "host/native/files/OutputFailure.h"
+#include "host/native/recording/PngEncoding.h"
 #include "host/native/recording/PngFrameWriter.h"
 #include "host/common/SinkFanOut.h"
 #include "host/native/recording/Storyboard.h"
@@ -59,6 +60,30 @@ public:
     void waited(machine::MachineTime t, std::uint16_t milliseconds) override { waits.emplace_back(t, milliseconds); }
     std::vector<std::pair<machine::MachineTime, std::uint16_t>> waits;
 };
+
+// Pictures of up to 16, up to 256 and more colours (4-bit, 8-bit palette and
+// RGB files), odd widths and runs of one colour of every length read back as given.
+TEST(PngEncoding, PicturesOfAnyNumberOfColoursReadBackAsGiven) {
+    struct Case { int width, height, colours; };
+    const Case cases[] = {{640, 480, 16}, {641, 3, 2}, {13, 7, 1}, {100, 50, 200}, {64, 40, 256}, {99, 31, 1000}};
+    TemporaryFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.colours << " colours");
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+        std::uint32_t seed = 7;
+        for (std::size_t i = 0; i < pixels.size();) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::size_t run = std::min<std::size_t>(seed >> 28, pixels.size() - i) + 1;
+            const std::uint32_t colour = (seed >> 8) % static_cast<std::uint32_t>(c.colours) * 0x010307u & 0xFFFFFF;
+            for (std::size_t k = 0; k < run && i < pixels.size(); ++k) pixels[i++] = colour;
+        }
+        const auto png = host::EncodePng(c.width, c.height, pixels);
+        host_test::WriteFile(folder / "p.png", std::string(png.begin(), png.end()));
+        const Picture picture = ReadPng(folder / "p.png");
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_TRUE(picture.pixels == pixels);
+    }
+}
 
 TEST(FrameFiles, EveryFrameIsWrittenAndReadsBackAsScannedOut) {
     TemporaryFolder folder;
