@@ -4,6 +4,8 @@
 #include <bit>
 #include <cassert>
 
+#include "machine/PaletteRow.h"
+
 namespace machine {
 namespace {
 
@@ -83,19 +85,11 @@ bool VgaDisplay::rowShowsChangedColour(int y) const {
 }
 
 void VgaDisplay::renderRow(int y) {
-    const std::uint8_t* source = &pixels_[static_cast<std::size_t>(y) * kWidth];
-    std::uint32_t* target = &frame_[static_cast<std::size_t>(y) * kWidth];
-    std::uint32_t entries = 0;
-    std::uint32_t difference = 0;
-    for (int x = 0; x < kWidth; ++x) {
-        const unsigned entry = source[x] & 0x0Fu;
-        const std::uint32_t colour = lookup_[entry];
-        entries |= 1u << entry;
-        difference |= target[x] ^ colour;
-        target[x] = colour;
-    }
-    if (difference != 0) frameChanged_ = true;
-    rowEntries_[y] = static_cast<std::uint16_t>(entries);
+    static const PaletteRowKernel convert = FastestPaletteRowKernel();
+    const PaletteRowResult row = convert(&pixels_[static_cast<std::size_t>(y) * kWidth], lookup_.data(),
+                                         &frame_[static_cast<std::size_t>(y) * kWidth], kWidth);
+    if (row.changed) frameChanged_ = true;
+    rowEntries_[y] = row.entriesShown;
     rowDirty_[y] = false;
     rowGeneration_[y] = paletteGeneration_;
 }
