@@ -100,7 +100,7 @@ void FramesInMemoryCaughtUpWithProgressLine(benchmark::State& state) {
     for (auto _ : state) {
         FrameCopy frames;
         machine::ConsoleSink console;
-        host::ProgressLine progress(nowhere, console);
+        host::ProgressLine progress(nowhere, console, host::ProgressLine::ExpectedLength("486"), 80);
         host::HeadlessCatchUp catchUp(&progress);
         RunWholeIntro(state, frames, [] {}, {.catchUp = &catchUp, .progress = &progress});
     }

@@ -14,6 +14,7 @@
 namespace {
 
 using machine::kMillisecond;
+const machine::MachineTime kFiftySeconds = 50 * machine::kSecond;
 
 class ConsoleCopy final : public machine::ConsoleSink {
 public:
@@ -61,7 +62,7 @@ TEST(ProgressLine, NamesTheSceneFromTheGraphicsCallsAndRedrawsInPlace) {
     };
     MemoryTerminal terminal;
     ConsoleCopy console;
-    host::ProgressLine progress(terminal.file(), console);
+    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0);
     std::size_t previous = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -70,7 +71,7 @@ TEST(ProgressLine, NamesTheSceneFromTheGraphicsCallsAndRedrawsInPlace) {
         progress.update(1500 * kMillisecond);
         const std::string drawn = terminal.take();
         std::smatch parts;
-        ASSERT_TRUE(std::regex_match(drawn, parts, std::regex("\r(intro: (.*)  1\\.5 s  \\d+x real time)( *)\r")))
+        ASSERT_TRUE(std::regex_match(drawn, parts, std::regex("\r(intro: (.*)  1\\.5 s  3%  \\d+x real time  \\d+\\.\\d s left)( *)\r")))
             << drawn;
         EXPECT_EQ(parts[2].str(), c.scene);
         // The line before is covered in full: spaces where it was longer.
@@ -83,7 +84,7 @@ TEST(ProgressLine, NamesTheSceneFromTheGraphicsCallsAndRedrawsInPlace) {
 TEST(ProgressLine, RedrawsAFewTimesASecondAtMostAndClearsBeforeTheProgramsText) {
     MemoryTerminal terminal;
     ConsoleCopy console;
-    host::ProgressLine progress(terminal.file(), console);
+    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0);
     progress.update(16 * kMillisecond);
     const std::string first = terminal.take();
     EXPECT_NE(first.find("start-up"), std::string::npos) << first;
@@ -97,6 +98,45 @@ TEST(ProgressLine, RedrawsAFewTimesASecondAtMostAndClearsBeforeTheProgramsText) 
     EXPECT_EQ(console.text_, "^C\r\n");
     progress.clear();
     EXPECT_EQ(terminal.take(), "") << "nothing to clear";
+}
+
+// The share of the intro's length, the wall time left at the pace so far
+// (never below zero, never 100% before the end), and the last line; all cut
+// to the terminal's width.
+TEST(ProgressLine, ShowsTheShareDoneAndTimeLeftAndEndsWithWhatWasWritten) {
+    MemoryTerminal terminal;
+    ConsoleCopy console;
+    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    progress.update(25 * machine::kSecond);
+    std::smatch parts;
+    std::string drawn = terminal.take();
+    ASSERT_TRUE(std::regex_search(drawn, parts, std::regex("  25\\.0 s  50%  (\\d+)x real time  ([\\d.]+) s left")))
+        << drawn;
+    // Half done at this pace: about as long again as it took so far.
+    const double pace = std::stod(parts[1].str()), left = std::stod(parts[2].str());
+    EXPECT_NEAR(left, 25.0 / pace, 0.05 + 0.1 * 25.0 / pace);
+    std::this_thread::sleep_for(host::ProgressLine::kRedrawInterval);
+    progress.update(60 * machine::kSecond);
+    drawn = terminal.take();
+    EXPECT_NE(drawn.find("  60.0 s  99%  "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find(" 0.0 s left"), std::string::npos) << drawn;
+
+    progress.finish("intro.mp4 (60.0 s, 1280x960)");
+    const std::string last = terminal.take();
+    EXPECT_TRUE(std::regex_match(last, std::regex("\r *\rintro: wrote intro\\.mp4 \\(60\\.0 s, 1280x960\\) in \\d+\\.\\d s\n")))
+        << last;
+}
+
+TEST(ProgressLine, IsCutToTheTerminalsWidth) {
+    MemoryTerminal terminal;
+    ConsoleCopy console;
+    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 30);
+    progress.graphicsCalled(0, R"(OutTextXY 70 230 "another plomf vix...")");
+    progress.update(1500 * kMillisecond);
+    EXPECT_EQ(terminal.take(), "\rintro: caption \"another plomf\r") << "29 characters, the last column free";
+    progress.finish("a-long-name-of-a-file.wav");
+    EXPECT_EQ(terminal.take(), "\r" + std::string(29, ' ') + "\rintro: wrote a-long-name-of-a\n");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ public:
     OutputGate& gate() { return gate_; }
     // Whether port and graphics events must be formatted for the trace.
     bool tracesCalls() const { return files_.tracesCalls(); }
+    // What the run wrote, for its last line on a terminal (FileOutputs::summary).
+    std::string summary() const { return files_.summary(); }
     // Completes the files at machine time `end` of the run.
     void finish(machine::MachineTime end) {
         files_.finish(gate_.open() && end > gate_.opening() ? gate_.shifted(end) : 0);

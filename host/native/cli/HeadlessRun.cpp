@@ -1,5 +1,6 @@
 #include "host/native/cli/HeadlessRun.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <optional>
@@ -36,7 +37,9 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
     if (findsScene) trace.add(*startAt);
     std::optional<ProgressLine> progress;
     if (::isatty(STDERR_FILENO)) {
-        progress.emplace(stderr, console);
+        winsize terminal{};
+        const std::size_t columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &terminal) == 0 ? terminal.ws_col : 0;
+        progress.emplace(stderr, console, ProgressLine::ExpectedLength(config.profile->name), columns);
         trace.add(*progress);
     }
     HeadlessCatchUp headless(progress ? &*progress : nullptr);
@@ -53,7 +56,8 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
     headless.attach(machine);
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     files.finish(machine.now());
-    if (progress) progress->clear();
+    if (progress && !files.summary().empty()) progress->finish(files.summary());
+    else if (progress) progress->clear();
     ExplainFailedOpens(exitCode, drive);
     return exitCode;
 }

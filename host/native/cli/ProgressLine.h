@@ -1,11 +1,15 @@
 #pragma once
 // The one updating line a headless run shows on a terminal: the scene, the
-// machine time and how many times faster than real time the run goes, e.g.
-//   intro: caption "don't ask!"  5.2 s  131x real time
-// The scene comes from the graphics calls of the trace (SceneTimeline).
-// The line is redrawn a few times a second of wall time at most and leaves
-// the cursor at its start, so anything else written to the terminal covers
-// it; it is cleared before the program's own output and at the end.
+// machine time, how much of the intro's length that is, how many times faster
+// than real time the run goes and the wall time left at that pace, e.g.
+//   intro: caption "don't ask!"  5.2 s  11%  131x real time  0.3 s left
+// and at the end one line of what was written, e.g.
+//   intro: wrote intro.mp4 (47.1 s, 1280x960) in 3.2 s
+// Both are cut to the terminal's width. The scene comes from the graphics
+// calls of the trace (SceneTimeline). The line is redrawn a few times a
+// second of wall time at most and leaves the cursor at its start, so anything
+// else written to the terminal covers it; it is cleared before the program's
+// own output.
 
 #include <chrono>
 #include <cstddef>
@@ -23,8 +27,11 @@ class ProgressLine final : public machine::TraceSink, public machine::ConsoleSin
 public:
     static constexpr std::chrono::milliseconds kRedrawInterval{250};
 
-    // Draws on `terminal`; the program's own output goes on to `console`.
-    ProgressLine(std::FILE* terminal, machine::ConsoleSink& console);
+    // Draws on `terminal`, `columns` wide (0: no limit), for an intro expected
+    // to last `expectedLength` of machine time; the program's own output goes
+    // on to `console`.
+    ProgressLine(std::FILE* terminal, machine::ConsoleSink& console, machine::MachineTime expectedLength,
+                 std::size_t columns);
 
     // Notes the scene a graphics call begins.
     void graphicsCalled(machine::MachineTime t, std::string_view call) override;
@@ -35,10 +42,21 @@ public:
     void update(machine::MachineTime now);
     // Removes the line (at the end of the run).
     void clear();
+    // Replaces the line by the run's last: "intro: wrote WHAT in N s".
+    void finish(const std::string& what);
+
+    // The intro's machine time on a speed profile, as measured (47.1 s on 486).
+    static machine::MachineTime ExpectedLength(std::string_view profileName);
 
 private:
+    // `text` cut to the terminal's width.
+    std::string fitted(std::string text) const;
+    double wallSeconds() const;
+
     std::FILE* terminal_;
     machine::ConsoleSink& console_;
+    machine::MachineTime expectedLength_;
+    std::size_t columns_;
     SceneTimeline scenes_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point nextRedraw_ = started_;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/native/video/VideoEncoderSettings.h"
+
 namespace host {
 
 namespace {
@@ -29,19 +31,23 @@ std::string NamingFinalPath(std::string text, const std::string& partial, const 
 }  // namespace
 
 bool FileOutputs::create(const Options& options, OutputFailure& failure) {
+    failure_ = &failure;
     std::unique_ptr<OutputFile> file;
     if (options.traceFile) {
         if (!CreateFile(*options.traceFile, failure, file)) return false;
         trace_ = std::make_unique<TraceWriter>(std::move(file));
+        noteWritten(*options.traceFile);
     }
     if (options.wavFile) {
         if (!CreateFile(*options.wavFile, failure, file)) return false;
         wav_ = std::make_unique<WavWriter>(std::move(file));
+        noteWritten(*options.wavFile);
     }
     if (options.recordFile && !record(*options.recordFile, options.recordScale, failure)) return false;
     if (options.storyboardFile) {
         if (!CreateFile(*options.storyboardFile, failure, file)) return false;
         storyboard_ = std::make_unique<Storyboard>(std::move(file));
+        noteWritten(*options.storyboardFile);
     }
     if (options.framesFolder) {
         std::string whyNot;
@@ -51,6 +57,7 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
             return false;
         }
         frames_ = std::make_unique<PngFrameWriter>(*options.framesFolder, UsableCores(), failure);
+        noteWritten(*options.framesFolder / "");
     }
     return true;
 }
@@ -67,6 +74,8 @@ bool FileOutputs::record(const std::filesystem::path& path, int mp4Scale, Output
         return false;
     }
     recorder_->reportFailuresTo(failure);
+    recordingPath_ = path;
+    recordingScale_ = VideoEncoderSettingsForPath(path.string(), mp4Scale)->scale;
     return true;
 }
 
@@ -88,8 +97,14 @@ void FileOutputs::finish(machine::MachineTime end) {
     if (wav_) wav_->finish(end);
     // A failure of the recording has already been reported, as it happened.
     std::string alreadyReported;
-    if (recorder_ && recorder_->finish(end, alreadyReported)) {
-        if (const int error = recording_->commit()) failure_->report(recording_->finalPath(), error);
+    if (recorder_) {
+        if (recorder_->finish(end, alreadyReported)) {
+            if (const int error = recording_->commit()) failure_->report(recording_->finalPath(), error);
+        }
+        char recording[64];
+        std::snprintf(recording, sizeof recording, " (%.1f s, %dx%d)", static_cast<double>(end) / machine::kSecond,
+                      640 * recordingScale_, 480 * recordingScale_);
+        summary_ = recordingPath_.string() + recording + (summary_.empty() ? "" : ", ") + summary_;
     }
     if (storyboard_) storyboard_->finish();
     if (trace_) trace_->finish();

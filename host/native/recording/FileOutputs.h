@@ -34,11 +34,23 @@ public:
     bool tracesCalls() const { return trace_ != nullptr; }
     // Completes every output at the end of the run, at machine time `end`.
     void finish(machine::MachineTime end);
+    // What the run wrote, for the last line of a run on a terminal, e.g.
+    // "intro.mp4 (47.1 s, 1280x960), trace.txt"; complete after finish(),
+    // empty when nothing was written or writing failed.
+    std::string summary() const { return failure_ && failure_->happened() ? std::string() : summary_; }
 
 private:
     OutputFailure* failure_ = nullptr;
     std::unique_ptr<FrameFolder> frameFolder_;
     std::unique_ptr<PartialOutput> recording_;
+
+    void noteWritten(const std::filesystem::path& path) {
+        summary_ += (summary_.empty() ? "" : ", ") + path.string();
+    }
+
+    std::string summary_;
+    std::filesystem::path recordingPath_;
+    int recordingScale_ = 1;
     std::unique_ptr<PngFrameWriter> frames_;
     std::unique_ptr<Storyboard> storyboard_;
     std::unique_ptr<TraceWriter> trace_;
