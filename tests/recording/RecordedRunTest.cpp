@@ -104,5 +104,25 @@ TEST(RecordedRun, WithoutADisplayTheRunRecordsToIntroMp4UnlessAnOutputWasAskedFo
     }
 }
 
+// The recorder is a module beside the executable: without it a recording is
+// refused at once with one line and exit code 73, and other runs go on.
+TEST(RecordedRun, WithoutTheVideoModuleARecordingIsRefusedInOneLine) {
+    TemporaryFolder alone;
+    std::filesystem::copy_file(INTRO_EXECUTABLE, alone / "intro");
+    const std::string intro = Quoted((alone / "intro").string()) + " --headless --machine host --dos-directory " +
+                              Quoted(INTRO_BUILD_DIR) + " --time-of-day 12:34:56.78";
+    const std::string refused =
+        CommandOutput(intro + " --record " + Quoted((alone / "run.mp4").string()) + " 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(Lines(refused).size(), 2u) << refused;
+    EXPECT_TRUE(refused.starts_with("intro: cannot record " + (alone / "run.mp4").string() +
+                                    ": the video recorder cannot be loaded: "))
+        << refused;
+    EXPECT_TRUE(refused.ends_with("exit 73\n")) << refused;
+    EXPECT_FALSE(std::filesystem::exists(alone / "run.mp4"));
+    const std::string traced =
+        CommandOutput(intro + " --trace " + Quoted((alone / "t.txt").string()) + " 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(traced, "exit 0\n");
+}
+
 }  // namespace
 }  // namespace recording_test

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/native/video/VideoEncoderSettings.h"
-
 namespace host {
 
 namespace {
@@ -67,7 +65,7 @@ bool FileOutputs::record(const std::filesystem::path& path, int mp4Scale, Output
     RemovePartialsOfEndedRuns(path.parent_path());
     std::string error;
     recording_ = std::make_unique<PartialOutput>(path);
-    recorder_ = VideoRecorder::Create(recording_->writingPath().string(), error, mp4Scale);
+    recorder_ = OpenVideoRecording(recording_->writingPath().string(), mp4Scale, error);
     if (!recorder_) {
         error = NamingFinalPath(error, recording_->writingPath().string(), path.string());
         std::fprintf(stderr, "intro: %s\n", error.c_str());
@@ -75,7 +73,6 @@ bool FileOutputs::record(const std::filesystem::path& path, int mp4Scale, Output
     }
     recorder_->reportFailuresTo(failure);
     recordingPath_ = path;
-    recordingScale_ = VideoEncoderSettingsForPath(path.string(), mp4Scale)->scale;
     return true;
 }
 
@@ -103,7 +100,7 @@ void FileOutputs::finish(machine::MachineTime end) {
         }
         char recording[64];
         std::snprintf(recording, sizeof recording, " (%.1f s, %dx%d)", static_cast<double>(end) / machine::kSecond,
-                      640 * recordingScale_, 480 * recordingScale_);
+                      recorder_->pictureWidth(), recorder_->pictureHeight());
         summary_ = recordingPath_.string() + recording + (summary_.empty() ? "" : ", ") + summary_;
     }
     if (storyboard_) storyboard_->finish();

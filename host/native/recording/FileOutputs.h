@@ -16,7 +16,7 @@
 #include "host/common/SinkFanOut.h"
 #include "host/native/recording/Storyboard.h"
 #include "host/native/recording/TraceWriter.h"
-#include "host/native/video/VideoRecorder.h"
+#include "host/native/recording/VideoRecording.h"
 #include "host/native/recording/WavWriter.h"
 
 namespace host {
@@ -50,12 +50,11 @@ private:
 
     std::string summary_;
     std::filesystem::path recordingPath_;
-    int recordingScale_ = 1;
     std::unique_ptr<PngFrameWriter> frames_;
     std::unique_ptr<Storyboard> storyboard_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<WavWriter> wav_;
-    std::unique_ptr<VideoRecorder> recorder_;
+    std::unique_ptr<VideoRecording> recorder_;
 };
 
 }  // namespace host

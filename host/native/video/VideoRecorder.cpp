@@ -41,11 +41,15 @@ std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path, st
     };
     std::unique_ptr<VideoFileWriter> writer = VideoFileWriter::Open(path, *settings, format, error);
     if (!writer) return nullptr;
-    return std::unique_ptr<VideoRecorder>(new VideoRecorder(path, std::move(writer)));
+    return std::unique_ptr<VideoRecorder>(new VideoRecorder(path, std::move(writer), settings->scale));
 }
 
-VideoRecorder::VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer)
-    : path_(std::move(path)), writer_(std::move(writer)), worker_([this] { work(); }) {}
+VideoRecorder::VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer, int scale)
+    : path_(std::move(path)),
+      pictureWidth_(VgaDisplay::kWidth * scale),
+      pictureHeight_(VgaDisplay::kHeight * scale),
+      writer_(std::move(writer)),
+      worker_([this] { work(); }) {}
 
 VideoRecorder::~VideoRecorder() {
     std::string ignored;

@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/native/recording/VideoRecording.h"
 #include "host/native/sound/AudioResampler.h"
 #include "host/native/files/OutputFailure.h"
 #include "host/native/video/VideoEncoderSettings.h"
@@ -33,7 +34,7 @@
 
 namespace host {
 
-class VideoRecorder final : public machine::FrameSink, public machine::AudioSink {
+class VideoRecorder final : public VideoRecording {
 public:
     static constexpr int kAudioRateHz = 48'000;
 
@@ -57,11 +58,13 @@ public:
     // `end`, fills the sound up to `end` (silence where the card gave none),
     // drains the encoders and writes the file's trailer. Returns false with
     // `error` set (one line) when anything failed during the recording.
-    bool finish(machine::MachineTime end, std::string& error);
+    bool finish(machine::MachineTime end, std::string& error) override;
 
     // From now on a failure is also reported to `failure` as it happens (from
     // the encoding thread), which prints it and stops the run like the other outputs.
-    void reportFailuresTo(OutputFailure& failure) { failure_.store(&failure, std::memory_order_release); }
+    void reportFailuresTo(OutputFailure& failure) override { failure_.store(&failure, std::memory_order_release); }
+    int pictureWidth() const override { return pictureWidth_; }
+    int pictureHeight() const override { return pictureHeight_; }
 
     // False once writing has failed (e.g. the disk is full); cheap to ask after every frame.
     bool ok() const { return !failed_.load(std::memory_order_acquire); }
@@ -83,7 +86,7 @@ private:
     };
     using Job = std::variant<PictureJob, SoundJob, EndJob>;
 
-    VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer);
+    VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer, int scale);
     void work();
     void encode(const PictureJob& job);
     void encode(const SoundJob& job);
@@ -93,6 +96,8 @@ private:
     void noteWriterFailure();
 
     const std::string path_;
+    const int pictureWidth_;
+    const int pictureHeight_;
 
     // Touched by the machine's thread only.
     bool finished_ = false;

@@ -1,0 +1,39 @@
+#include "host/native/recording/VideoRecording.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace host {
+namespace {
+
+constexpr const char* kModuleName = "intro-video.so";
+
+// The module's opener, loaded from the executable's own folder; null with `error` set.
+VideoRecordingOpener LoadOpener(std::string& error) {
+    std::error_code failed;
+    const std::filesystem::path module = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / kModuleName;
+    void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        error = "the video recorder cannot be loaded: " + std::string(::dlerror());
+        return nullptr;
+    }
+    // Kept loaded to the end of the process: its threads and objects may outlive any owner here.
+    auto* opener = reinterpret_cast<VideoRecordingOpener>(::dlsym(library, kOpenVideoRecordingSymbol));
+    if (!opener) error = "the video recorder " + module.string() + " has no " + kOpenVideoRecordingSymbol;
+    return opener;
+}
+
+}  // namespace
+
+std::unique_ptr<VideoRecording> OpenVideoRecording(const std::string& path, int mp4Scale, std::string& error) {
+    static std::string loadError;
+    static const VideoRecordingOpener opener = LoadOpener(loadError);
+    if (!opener) {
+        error = "cannot record " + path + ": " + loadError;
+        return nullptr;
+    }
+    return std::unique_ptr<VideoRecording>(opener(path, mp4Scale, error));
+}
+
+}  // namespace host

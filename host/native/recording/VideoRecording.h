@@ -1,0 +1,37 @@
+#pragma once
+// A video recording as the rest of the host sees it. The recorder and FFmpeg
+// live in a module of their own, intro-video.so beside the executable, which
+// is loaded only when a run records: a run without a recording, and the
+// window's start, never pay for loading FFmpeg's hundred libraries.
+
+#include <memory>
+#include <string>
+
+#include "host/native/files/OutputFailure.h"
+#include "machine/Sinks.h"
+
+namespace host {
+
+class VideoRecording : public machine::FrameSink, public machine::AudioSink {
+public:
+    // Ends the recording at machine time `end`; false with `error` set (one
+    // line) when anything failed during it.
+    virtual bool finish(machine::MachineTime end, std::string& error) = 0;
+    // From now on a failure is also reported to `failure` as it happens.
+    virtual void reportFailuresTo(OutputFailure& failure) = 0;
+    // The size of the recorded picture, e.g. 1280 x 960.
+    virtual int pictureWidth() const = 0;
+    virtual int pictureHeight() const = 0;
+};
+
+// The name of the module's function that starts a recording; it has the type
+// VideoRecordingOpener.
+inline constexpr const char* kOpenVideoRecordingSymbol = "intro_open_video_recording";
+using VideoRecordingOpener = VideoRecording* (*)(const std::string& path, int mp4Scale, std::string& error);
+
+// Loads the module (once) and starts a recording at `path`, an .mp4 at
+// `mp4Scale` times the display's size; null with `error` set (one line) when
+// the module cannot be loaded or the recording cannot be created.
+std::unique_ptr<VideoRecording> OpenVideoRecording(const std::string& path, int mp4Scale, std::string& error);
+
+}  // namespace host
