@@ -108,6 +108,10 @@ struct AudioResampler::State {
         // The library dithers 16-bit output with noise seeded from the clock,
         // which would make two runs of the same machine sound different.
         io.flags |= SOXR_NO_DITHER;
+        // Measured on the intro's 47 s of sound (38587.5 Hz to 48 kHz, one
+        // core): HQ takes 49 ms and stays 96.7 dB below the signal of the
+        // very-high-quality result, at the 16-bit floor; MQ saves 3 ms for
+        // 86 dB, LQ and QQ are no quicker. So HQ.
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         resampler.reset(soxr_create(rateHz, outputRate, 2, &error, &io, &quality, &runtime));
