@@ -166,16 +166,19 @@ TEST(SampleFileFaults, FaultsOnlyTheFileLayerCanMakeEndWithTheirReportsInProcess
         host::HostFileOpener& opener;
         int exitCode;
         std::string screen;
+        std::size_t sampleBytes = 4000;
     };
     const Case cases[] = {
         {"not readable (EACCES on open)", notReadable, 5, "Runtime error 005 at 0000:0123.\n"},
         {"drive not ready on open", driveNotReady, 152, "Runtime error 152 at 0000:0123.\n"},
-        {"shrinks while it is read", shrinks, 100, "Runtime error 100 at 0000:0162.\n"},
+        // The host drive reads ahead 64 KiB: the shrinking shows once the
+        // program reads past what was read ahead.
+        {"shrinks while it is read", shrinks, 100, "Runtime error 100 at 0000:0162.\n", 100'000},
         {"device error during a read", deviceError, 154, "Runtime error 154 at 0000:0162.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        const DosFolder dos(std::string(4000, '\x90'));
+        const DosFolder dos(std::string(c.sampleBytes, '\x90'));
         const auto run = faults_test::RunIntroInProcess(dos.folder.path(), c.opener);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.screen, c.screen);

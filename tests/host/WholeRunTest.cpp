@@ -211,7 +211,7 @@ TEST(WholeRun, AFailingOutputStopsTheRunAndTheOthersAreFinished) {
 // With standard error on a terminal a headless run shows one line that it
 // redraws in place and clears at the end: no line end ever reaches the
 // terminal. The run records, which keeps it going long enough for redraws.
-TEST(WholeRun, OnATerminalAHeadlessRunShowsOneProgressLineAndClearsIt) {
+TEST(WholeRun, OnATerminalAHeadlessRunShowsOneProgressLineThenWhatItWrote) {
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(terminal, 0);
     ASSERT_EQ(::grantpt(terminal), 0);
@@ -238,11 +238,14 @@ TEST(WholeRun, OnATerminalAHeadlessRunShowsOneProgressLineAndClearsIt) {
     ::close(terminal);
     ASSERT_EQ(result.exitCode, 0);
     ASSERT_FALSE(shown.empty()) << "no progress line on the terminal";
-    EXPECT_EQ(shown.find('\n'), std::string::npos) << "the line scrolled: " << shown;
-    const std::regex line(R"(\r(intro: (start-up|caption "[^"]*"|mirrored lines|spoke wheels)  \d+\.\d s  \d+x real time) *\r)");
+    EXPECT_EQ(shown.find('\n'), shown.size() - 1) << "the line scrolled before the end: " << shown;
+    const std::regex line(
+        R"(\r(intro: (start-up|caption "[^"]*"|mirrored lines|spoke wheels)  \d+\.\d s  \d+%  \d+x real time  \d+\.\d s left) *\r)");
     std::smatch drawn;
     ASSERT_TRUE(std::regex_search(shown, drawn, line)) << shown;
-    EXPECT_TRUE(std::regex_match(shown, std::regex(R"(([^\n]*\r)? +\r$)"))) << "not cleared at the end: " << shown;
+    // Cleared, then the last line (the terminal turns its line end into "\r\n").
+    const std::string last = "\rintro: wrote " + (out / "run.mp4").string() + R"( \(9\.1 s, 1280x960\) in \d+\.\d s\r\n)";
+    EXPECT_TRUE(std::regex_match(shown, std::regex(R"(([^\n]*\r)? +)" + last))) << "not ended so: " << shown;
 }
 
 }  // namespace
