@@ -60,7 +60,7 @@ TEST(VideoPicture, AnEvenFactorGivesEachPixelItsOwnChroma) {
         SCOPED_TRACE(scale);
         Picture picture(AV_PIX_FMT_YUV420P, 8 * scale, 4 * scale);
         const auto pixels = SmallFrame();
-        host::FillPicture(pixels, 8, 4, scale, *picture.frame);
+        host::FillPicture(pixels, {}, 8, 4, scale, *picture.frame);
         for (int y = 0; y < 4 * scale; ++y)
             for (int x = 0; x < 8 * scale; ++x)
                 ASSERT_EQ(picture.at(0, x, y), YuvOf(pixels[(y / scale) * 8 + x / scale]).y) << x << "," << y;
@@ -75,7 +75,7 @@ TEST(VideoPicture, AnEvenFactorGivesEachPixelItsOwnChroma) {
 
 TEST(VideoPicture, AtTheFramesSizeChromaIsTheMeanOfFourPixels) {
     Picture picture(AV_PIX_FMT_YUV420P, 8, 4);
-    host::FillPicture(SmallFrame(), 8, 4, 1, *picture.frame);
+    host::FillPicture(SmallFrame(), {}, 8, 4, 1, *picture.frame);
     const host::YuvLevels green = YuvOf(0x55FF55), black = YuvOf(0), blue = YuvOf(0x5555FF);
     EXPECT_EQ(picture.at(1, 1, 0), (green.u + 3 * black.u + 2) / 4);
     EXPECT_EQ(picture.at(2, 1, 0), (green.v + 3 * black.v + 2) / 4);
@@ -83,10 +83,32 @@ TEST(VideoPicture, AtTheFramesSizeChromaIsTheMeanOfFourPixels) {
     EXPECT_EQ(picture.at(1, 0, 0), black.u);
 }
 
+// Converting only the rows that differ from the frame shown before gives the
+// picture a whole conversion gives, at even and odd factors.
+TEST(VideoPicture, OnlyChangedRowsAreConvertedAndTheResultIsTheSame) {
+    const auto before = SmallFrame();
+    auto after = before;
+    after[2 * 8 + 1] = 0xAA00AA;  // row 2 changes, and row 3 entirely
+    for (int x = 0; x < 8; ++x) after[3 * 8 + x] = 0x00AAAA;
+    for (const int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        Picture updated(AV_PIX_FMT_YUV420P, 8 * scale, 4 * scale), whole(AV_PIX_FMT_YUV420P, 8 * scale, 4 * scale);
+        host::FillPicture(before, {}, 8, 4, scale, *updated.frame);
+        host::FillPicture(after, before, 8, 4, scale, *updated.frame);
+        host::FillPicture(after, {}, 8, 4, scale, *whole.frame);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = plane == 0 ? 0 : 1;
+            for (int y = 0; y < (4 * scale) >> shift; ++y)
+                for (int x = 0; x < (8 * scale) >> shift; ++x)
+                    ASSERT_EQ(updated.at(plane, x, y), whole.at(plane, x, y)) << plane << ": " << x << "," << y;
+        }
+    }
+}
+
 TEST(VideoPicture, RgbWordsAreCopiedAsTheyAre) {
     Picture picture(AV_PIX_FMT_0RGB32, 8, 4);
     const auto pixels = SmallFrame();
-    host::FillPicture(pixels, 8, 4, 1, *picture.frame);
+    host::FillPicture(pixels, {}, 8, 4, 1, *picture.frame);
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(std::memcmp(picture.frame->data[0] + y * picture.frame->linesize[0], &pixels[y * 8], 8 * 4), 0) << y;
 }

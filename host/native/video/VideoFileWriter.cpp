@@ -138,7 +138,8 @@ bool VideoFileWriter::writePicture(std::span<const std::uint32_t> pixels, std::i
     if (!error_.empty()) return false;
     int result = av_frame_make_writable(picture_.get());  // the encoder may still hold the last one
     if (result < 0) return fail("cannot record " + path_, result);
-    FillPicture(pixels, format_.width, format_.height, scale_, *picture_);
+    FillPicture(pixels, shownPixels_, format_.width, format_.height, scale_, *picture_);
+    shownPixels_.assign(pixels.begin(), pixels.end());
     return encodePicture(number);
 }
 

@@ -65,6 +65,7 @@ private:
     VideoStreamEncoder video_;
     VideoStreamEncoder audio_;
     int scale_ = 1;  // the picture is this many times the frame's size
+    std::vector<std::uint32_t> shownPixels_;  // the frame the picture shows; empty before the first
     VideoFramePtr picture_;
     VideoFramePtr sound_;
     std::vector<machine::StereoSample> pendingAudio_;   // less than one codec frame

@@ -33,54 +33,76 @@ void FillRgb(std::span<const std::uint32_t> pixels, int width, int height, AVFra
                     pixels.data() + static_cast<std::size_t>(y) * width, rowBytes);
 }
 
-// One row of luma, each level repeated kScale times; the factor is a
-// constant so the repeat becomes plain stores.
-template <int kScale>
-void WidenLuma(const std::uint32_t* row, int width, std::uint8_t* luma) {
-    LevelsOfRow levels;
-    for (int x = 0; x < width; ++x) {
-        const std::uint8_t level = levels(row[x]).y;
-        for (int copy = 0; copy < kScale; ++copy) luma[x * kScale + copy] = level;
+// Each byte of `in` repeated kTimes; the factor is a constant so the repeat
+// becomes plain stores.
+template <int kTimes>
+void Widen(const std::uint8_t* in, int count, std::uint8_t* out) {
+    for (int i = 0; i < count; ++i)
+        for (int copy = 0; copy < kTimes; ++copy) out[i * kTimes + copy] = in[i];
+}
+
+using Widener = void (*)(const std::uint8_t*, int, std::uint8_t*);
+constexpr Widener kWideners[] = {Widen<1>, Widen<2>, Widen<3>, Widen<4>, Widen<5>, Widen<6>};
+
+// `row` widened `times` over `rows` rows of `plane` from `firstRow` on.
+void WriteWidened(const std::vector<std::uint8_t>& row, int times, const AVFrame& picture, int plane, int firstRow,
+                  int rows, std::vector<std::uint8_t>& widened) {
+    kWideners[times - 1](row.data(), static_cast<int>(row.size()), widened.data());
+    for (int r = firstRow; r < firstRow + rows; ++r)
+        std::memcpy(picture.data[plane] + static_cast<std::ptrdiff_t>(r) * picture.linesize[plane], widened.data(),
+                    row.size() * static_cast<std::size_t>(times));
+}
+
+// At an odd factor a chroma sample may cover two display pixels across and
+// two down: samples 2cx, 2cx + 1 and rows 2cy, 2cy + 1 of the picture show
+// display pixels (2cx) / scale and (2cx + 1) / scale.
+void FillMeanChromaRow(const std::uint32_t* top, const std::uint32_t* bottom, int scale, int chromaWidth,
+                       std::uint8_t* u, std::uint8_t* v) {
+    for (int cx = 0; cx < chromaWidth; ++cx) {
+        const int left = 2 * cx / scale;
+        const int right = (2 * cx + 1) / scale;
+        const YuvLevels a = YuvOf(top[left]), b = YuvOf(top[right]), c = YuvOf(bottom[left]), d = YuvOf(bottom[right]);
+        u[cx] = static_cast<std::uint8_t>((a.u + b.u + c.u + d.u + 2) / 4);
+        v[cx] = static_cast<std::uint8_t>((a.v + b.v + c.v + d.v + 2) / 4);
     }
 }
 
-using LumaWidener = void (*)(const std::uint32_t*, int, std::uint8_t*);
-constexpr LumaWidener kLumaWideners[] = {WidenLuma<1>, WidenLuma<2>, WidenLuma<3>,
-                                         WidenLuma<4>, WidenLuma<5>, WidenLuma<6>};
+void FillYuv420(std::span<const std::uint32_t> pixels, std::span<const std::uint32_t> previous, int width, int height,
+                int scale, AVFrame& picture) {
+    assert(scale >= 1 && scale <= static_cast<int>(std::size(kWideners)));
+    const std::size_t w = static_cast<std::size_t>(width);
+    auto rowOf = [&](int y) { return pixels.data() + static_cast<std::size_t>(y) * w; };
+    std::vector<bool> changed(static_cast<std::size_t>(height), true);
+    if (!previous.empty())
+        for (int y = 0; y < height; ++y)
+            changed[y] = std::memcmp(rowOf(y), previous.data() + static_cast<std::size_t>(y) * w, w * 4) != 0;
 
-void FillYuv420(std::span<const std::uint32_t> pixels, int width, int height, int scale, AVFrame& picture) {
-    assert(scale >= 1 && scale <= static_cast<int>(std::size(kLumaWideners)));
-    const int outWidth = width * scale;
-    const int outHeight = height * scale;
-    std::vector<std::uint8_t> lumaRow(static_cast<std::size_t>(outWidth));
+    const bool even = scale % 2 == 0;
+    std::vector<std::uint8_t> luma(w), u(w), v(w), widened(w * static_cast<std::size_t>(scale));
     for (int y = 0; y < height; ++y) {
-        kLumaWideners[scale - 1](pixels.data() + static_cast<std::size_t>(y) * width, width, lumaRow.data());
-        for (int copy = 0; copy < scale; ++copy)
-            std::memcpy(picture.data[0] + static_cast<std::ptrdiff_t>(y * scale + copy) * picture.linesize[0],
-                        lumaRow.data(), lumaRow.size());
-    }
-    // Each chroma sample covers picture pixels 2cx, 2cx + 1 across and 2cy,
-    // 2cy + 1 down, which show display pixels (2cx) / scale and (2cx + 1) / scale.
-    for (int cy = 0; cy < outHeight / 2; ++cy) {
-        const std::uint32_t* top = pixels.data() + static_cast<std::size_t>(2 * cy / scale) * width;
-        const std::uint32_t* bottom = pixels.data() + static_cast<std::size_t>((2 * cy + 1) / scale) * width;
-        std::uint8_t* u = picture.data[1] + static_cast<std::ptrdiff_t>(cy) * picture.linesize[1];
-        std::uint8_t* v = picture.data[2] + static_cast<std::ptrdiff_t>(cy) * picture.linesize[2];
+        if (!changed[y]) continue;
         LevelsOfRow levels;
-        for (int cx = 0; cx < outWidth / 2; ++cx) {
-            const int left = 2 * cx / scale;
-            const int right = (2 * cx + 1) / scale;
-            if (left == right && top == bottom) {
-                const YuvLevels& one = levels(top[left]);
-                u[cx] = one.u;
-                v[cx] = one.v;
-                continue;
-            }
-            const YuvLevels a = YuvOf(top[left]), b = YuvOf(top[right]), c = YuvOf(bottom[left]),
-                            d = YuvOf(bottom[right]);
-            u[cx] = static_cast<std::uint8_t>((a.u + b.u + c.u + d.u + 2) / 4);
-            v[cx] = static_cast<std::uint8_t>((a.v + b.v + c.v + d.v + 2) / 4);
+        const std::uint32_t* row = rowOf(y);
+        for (std::size_t x = 0; x < w; ++x) {
+            const YuvLevels& pixel = levels(row[x]);
+            luma[x] = pixel.y;
+            u[x] = pixel.u;
+            v[x] = pixel.v;
         }
+        WriteWidened(luma, scale, picture, 0, y * scale, scale, widened);
+        if (even) {
+            // Each display pixel covers scale / 2 chroma samples across and down.
+            WriteWidened(u, scale / 2, picture, 1, y * scale / 2, scale / 2, widened);
+            WriteWidened(v, scale / 2, picture, 2, y * scale / 2, scale / 2, widened);
+        }
+    }
+    if (even) return;
+    for (int cy = 0; cy < height * scale / 2; ++cy) {
+        const int top = 2 * cy / scale, bottom = (2 * cy + 1) / scale;
+        if (!changed[top] && !changed[bottom]) continue;
+        FillMeanChromaRow(rowOf(top), rowOf(bottom), scale, width * scale / 2,
+                          picture.data[1] + static_cast<std::ptrdiff_t>(cy) * picture.linesize[1],
+                          picture.data[2] + static_cast<std::ptrdiff_t>(cy) * picture.linesize[2]);
     }
 }
 
@@ -97,7 +119,8 @@ YuvLevels YuvOf(std::uint32_t rgb) {
             static_cast<std::uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128)};
 }
 
-void FillPicture(std::span<const std::uint32_t> pixels, int width, int height, int scale, AVFrame& picture) {
+void FillPicture(std::span<const std::uint32_t> pixels, std::span<const std::uint32_t> previous, int width, int height,
+                 int scale, AVFrame& picture) {
     assert(pixels.size() == static_cast<std::size_t>(width) * height);
     assert(picture.width == width * scale && picture.height == height * scale);
     if (picture.format == AV_PIX_FMT_0RGB32) {
@@ -105,7 +128,7 @@ void FillPicture(std::span<const std::uint32_t> pixels, int width, int height, i
         FillRgb(pixels, width, height, picture);
     } else {
         assert(picture.format == AV_PIX_FMT_YUV420P);
-        FillYuv420(pixels, width, height, scale, picture);
+        FillYuv420(pixels, previous, width, height, scale, picture);
     }
 }
 

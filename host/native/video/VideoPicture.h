@@ -28,6 +28,9 @@ YuvLevels YuvOf(std::uint32_t rgb);
 // Fills `picture` (its format, width and height set, its buffers allocated)
 // from `pixels`, a `width` x `height` frame; the picture is `scale` times as
 // wide and high. Formats: AV_PIX_FMT_0RGB32 (scale 1) and AV_PIX_FMT_YUV420P.
-void FillPicture(std::span<const std::uint32_t> pixels, int width, int height, int scale, AVFrame& picture);
+// Given the frame the picture already shows as `previous`, only the rows that
+// differ from it are converted (YUV); empty converts every row.
+void FillPicture(std::span<const std::uint32_t> pixels, std::span<const std::uint32_t> previous, int width, int height,
+                 int scale, AVFrame& picture);
 
 }  // namespace host
