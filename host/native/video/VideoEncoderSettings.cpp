@@ -38,13 +38,15 @@ VideoEncoderSettings Mp4Settings(int scale) {
 // colour conversion), so decoding gives back every pixel. Unlike an
 // intra-only codec it codes the many unchanged and nearly unchanged frames in
 // almost nothing: the intro-like benchmark run is 15 MB instead of FFV1's 206
-// MB, and twice as fast. FFV1 stays as the fallback.
+// MB, and twice as fast. FFV1 stays as the fallback. Lossless, the preset
+// changes only speed and size: on the intro, two cores, "ultrafast" takes
+// 3.7 s for a 17 MB file where "veryfast" takes 6.5 s for 8.5 MB.
 VideoEncoderSettings MkvSettings() {
     return {
         .container = "matroska",
         .containerOptions = {},
         .scale = 1,
-        .video = {{"libx264rgb", {{"preset", "veryfast"}, {"qp", "0"}}, 120, 0},
+        .video = {{"libx264rgb", {{"preset", "ultrafast"}, {"qp", "0"}}, 120, 0},
                   {"ffv1", {{"level", "3"}, {"slices", "4"}, {"slicecrc", "1"}}, 1, 0}},
         .pixelFormat = AV_PIX_FMT_0RGB32,
         .audioEncoder = "flac",
