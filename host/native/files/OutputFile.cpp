@@ -52,6 +52,17 @@ void OutputFile::commit() {
     if (closed != 0 && !failed_) fail(errno);
 }
 
+void OutputFile::closeUnplaced() {
+    flush();
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && !failed_) fail(errno);
+}
+
+void OutputFile::commitSynced() {
+    if (const int error = place_->commitSynced(); error && !failed_) fail(error);
+}
+
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (failed_) return;
     if (buffer_.size() + bytes.size() > kBufferSize) flush();

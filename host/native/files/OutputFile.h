@@ -41,6 +41,12 @@ public:
     // Writes out what is left and puts the file under its own name; a failure
     // of either is reported like a failed write.
     void commit();
+    // The same in two steps, for a writer of many small files that makes
+    // them durable together (SyncFileSystemOf) between the steps: the file
+    // is written out and closed, still under its partial name; then, once
+    // synced, put in place. A failure of either is reported as above.
+    void closeUnplaced();
+    void commitSynced();
     bool failed() const { return failed_; }
     // Bytes that reached the operating system.
     std::uint64_t bytesWritten() const { return written_; }

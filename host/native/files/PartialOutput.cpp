@@ -60,10 +60,29 @@ int PartialOutput::commit(int fd) {
     if (direct_) return 0;
     // On disk before it takes the name, so even a power cut leaves the old file or the new one.
     const int own = fd >= 0 ? -1 : ::open(writing_.c_str(), O_RDONLY | O_CLOEXEC);
-    int error = ::fsync(fd >= 0 ? fd : own) == 0 ? 0 : errno;
+    const int error = ::fsync(fd >= 0 ? fd : own) == 0 ? 0 : errno;
     if (own >= 0) ::close(own);
-    if (!error && ::rename(writing_.c_str(), target_.c_str()) != 0) error = errno;
-    if (error) ::unlink(writing_.c_str());
+    if (error) {
+        ::unlink(writing_.c_str());
+        return error;
+    }
+    return commitSynced();
+}
+
+int PartialOutput::commitSynced() {
+    done_ = true;
+    if (direct_) return 0;
+    if (::rename(writing_.c_str(), target_.c_str()) == 0) return 0;
+    const int error = errno;
+    ::unlink(writing_.c_str());
+    return error;
+}
+
+int SyncFileSystemOf(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int error = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
     return error;
 }
 

@@ -29,6 +29,10 @@ public:
     // Puts the complete file (already closed, or `fd` still open to be synced)
     // under its own name; 0 or the errno value.
     int commit(int fd = -1);
+    // Puts the complete file under its own name without syncing it, for a
+    // caller that has already made it durable (SyncFileSystemOf); 0 or the
+    // errno value.
+    int commitSynced();
 
 private:
     std::filesystem::path final_;
@@ -40,6 +44,11 @@ private:
 
 // The output a partial file stands for, when `path` is one.
 std::optional<std::filesystem::path> FinalPathOfPartial(const std::filesystem::path& path);
+
+// Makes everything written to the file system that holds `folder` durable at
+// once: one journal commit for many files instead of one each; 0 or the
+// errno value.
+int SyncFileSystemOf(const std::filesystem::path& folder);
 
 // Removes the partial files in `folder` whose run is no longer going.
 void RemovePartialsOfEndedRuns(const std::filesystem::path& folder);

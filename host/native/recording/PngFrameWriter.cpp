@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "host/native/files/OutputFile.h"
+#include "host/native/files/PartialOutput.h"
 #include "host/native/recording/PngEncoding.h"
 
 namespace host {
@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+// About four seconds of the display's frames between syncs.
+constexpr std::size_t kFramesPerSync = 240;
 
 }  // namespace
 
@@ -66,6 +68,10 @@ void PngFrameWriter::frameScannedOut(const machine::ScannedFrame& frame) {
 void PngFrameWriter::finish() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+    std::vector<std::unique_ptr<OutputFile>> last = std::move(unplaced_);
+    unplaced_.clear();
+    lock.unlock();
+    place(std::move(last));
 }
 
 void PngFrameWriter::encodeUntilStopped() {
@@ -103,8 +109,23 @@ void PngFrameWriter::write(Job& job) {
     const std::filesystem::path path = folder_ / FileName(job.number);
     if (const int error = OutputFile::create(path, failure_, file)) return failure_.report(path, error);
     file->write(*png);
-    file->flush();
-    if (!file->failed()) file->commit();
+    file->closeUnplaced();
+    if (file->failed()) return;
+    std::vector<std::unique_ptr<OutputFile>> batch;
+    {
+        std::lock_guard lock(mutex_);
+        unplaced_.push_back(std::move(file));
+        if (unplaced_.size() >= kFramesPerSync) batch.swap(unplaced_);
+    }
+    place(std::move(batch));
+}
+
+// Written frames that are not yet durable keep their partial names, so a
+// crash or a power cut before the sync leaves them absent, never torn.
+void PngFrameWriter::place(std::vector<std::unique_ptr<OutputFile>> frames) {
+    if (frames.empty()) return;
+    if (const int error = SyncFileSystemOf(folder_)) return failure_.report(frames.front()->path(), error);
+    for (const std::unique_ptr<OutputFile>& frame : frames) frame->commitSynced();
 }
 
 }  // namespace host

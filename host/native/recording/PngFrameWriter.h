@@ -3,7 +3,9 @@
 // display's frame number. The machine only copies the pixels into a bounded
 // queue; encoder threads compress and write, so the run waits for them only
 // when the queue is full. A frame appears under its name only once it is
-// complete (see PartialOutput). A frame the same as the one before is
+// complete and on disk (see PartialOutput); frames are made durable in
+// batches, one file system sync for many frames, since a sync for each would
+// cost more than making them. A frame the same as the one before is
 // neither copied nor compressed again: its file gets the bytes made for the
 // earlier one.
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "host/native/files/OutputFailure.h"
+#include "host/native/files/OutputFile.h"
 #include "machine/Sinks.h"
 
 namespace host {
@@ -50,6 +53,7 @@ private:
 
     void encodeUntilStopped();
     void write(Job& job);
+    void place(std::vector<std::unique_ptr<OutputFile>> frames);
 
     std::filesystem::path folder_;
     OutputFailure& failure_;
@@ -62,6 +66,7 @@ private:
     std::shared_future<PngBytes> latest_;  // the bytes of the latest frame handed in
     unsigned busy_ = 0;
     bool stopping_ = false;
+    std::vector<std::unique_ptr<OutputFile>> unplaced_;  // written, waiting for the next sync
     std::vector<std::thread> encoders_;
 };
 
