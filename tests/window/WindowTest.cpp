@@ -111,6 +111,50 @@ TEST_F(WindowTest, ResizedWindowKeepsWholeFactorCentredOnBlack) {
     EXPECT_EQ(PixelsDifferingFrom(shown, picture, 1, 180, 110), 0);
 }
 
+// Only the rows that differ from the picture shown are drawn again: every
+// picture shown must be the whole new frame, never a mixture with the one
+// before, also in a window smaller than the picture, which cuts it at every edge.
+TEST_F(WindowTest, EachNewFrameIsShownWholeWhicheverRowsChanged) {
+    struct Span {
+        int first, last;
+    };
+    struct Change {
+        const char* what;
+        int width, height;  // the window's size for it
+        std::vector<Span> rows;
+        Span columns;
+    };
+    const Change changes[] = {
+        {"a band of rows", 1280, 960, {{100, 140}}, {0, 640}},
+        {"the first and the last rows", 1280, 960, {{0, 2}, {478, 480}}, {0, 640}},
+        {"one pixel at the right edge", 1280, 960, {{240, 241}}, {639, 640}},
+        {"every row, in a window smaller than the picture", 600, 400, {{0, 480}}, {0, 640}},
+        {"rows cut off by the small window and rows in it", 600, 400, {{0, 60}, {430, 480}}, {0, 640}},
+    };
+    std::vector<std::uint32_t> picture = NumberedPicture();
+    std::uint64_t number = 0;
+    machine::MachineTime moment = 0;
+    const auto show = [&] {
+        window->frameScannedOut(ScannedFrame{++number, moment, picture, false});
+        window->presentDue(moment);
+        moment += 17 * kMillisecond;
+    };
+    show();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        SDL_SetWindowSize(SDL_GetWindowFromID(window->id()), change.width, change.height);
+        window->pumpEvents();
+        for (const Span rows : change.rows)
+            for (int y = rows.first; y < rows.last; ++y)
+                for (int x = change.columns.first; x < change.columns.last; ++x) picture[y * 640 + x] ^= 0x3F3F3F;
+        show();
+        const int factor = host::WholeScaleFactor(change.width, change.height);
+        EXPECT_EQ(PixelsDifferingFrom(window->capture(), picture, factor, (change.width - 640 * factor) / 2,
+                                      (change.height - 480 * factor) / 2),
+                  0);
+    }
+}
+
 // Ctrl+C, Esc and q end the run, Ctrl+Break is recorded, the player's keys
 // become controls, and no other key does anything.
 TEST_F(WindowTest, KeysReachTheBreakStateOrBecomeControlsAndClosingEndsTheRun) {

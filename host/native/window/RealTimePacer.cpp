@@ -12,6 +12,10 @@ namespace {
 // The longest sleep without a look at the window, so a frame falling due in
 // a long stretch of machine time is shown on time.
 constexpr machine::MachineTime kLongestSleep = 4 * machine::kMillisecond;
+// How often the window's events are taken. The pacer wakes about every
+// millisecond, and each look at the window system costs a few system calls:
+// a fifth of a real-time run's CPU when taken at every wake-up.
+constexpr auto kEventLookInterval = std::chrono::milliseconds(4);
 
 }  // namespace
 
@@ -68,6 +72,9 @@ void RealTimePacer::sleepUntil(machine::MachineTime moment) {
 void RealTimePacer::serviceWindow() {
     if (!window_) return;
     window_->presentDue(wallClockMachineTime());
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextEventLook_) return;
+    nextEventLook_ = now + kEventLookInterval;
     window_->pumpEvents();
 }
 

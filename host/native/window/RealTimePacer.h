@@ -54,6 +54,7 @@ private:
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
     machine::MachineTime machineOrigin_ = 0;                       // the machine time at wallOrigin_
     std::chrono::steady_clock::time_point wallOrigin_;
+    std::chrono::steady_clock::time_point nextEventLook_;
 };
 
 }  // namespace host

@@ -109,12 +109,12 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
     }
     // The terminal's break keys are the host's to catch, not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // SDL's own software renderer scales the 640x480 picture into the
-    // window's shared-memory framebuffer in about a millisecond a frame. An
-    // OpenGL context takes tens of milliseconds to create and, on a machine
-    // without a GPU, runs a software rasteriser for every frame besides.
-    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment
-    // still choose otherwise.
+    // The picture goes into the window system's shared-memory framebuffer,
+    // drawn there by the program or by SDL's software renderer (see
+    // WindowPicture). An OpenGL context takes tens of milliseconds to create
+    // and, on a machine without a GPU, runs a software rasteriser for every
+    // frame besides. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+    // environment still choose otherwise.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
@@ -127,38 +127,34 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kPictureWidth * factor, kPictureHeight * factor, flags);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    SDL_Texture* picture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                                        kPictureWidth, kPictureHeight)
-                                    : nullptr;
+    std::unique_ptr<WindowPicture> picture = window ? WindowPicture::For(window, whyNot) : nullptr;
     if (!picture) {
-        whyNot = std::string("cannot open a window (") + SDL_GetError() + ")";
-        if (renderer) SDL_DestroyRenderer(renderer);
+        whyNot = "cannot open a window (" + (window ? whyNot : std::string(SDL_GetError())) + ")";
         if (window) SDL_DestroyWindow(window);
         return nullptr;
     }
-    std::unique_ptr<Window> opened(new Window(std::move(video), window, renderer, picture));
+    std::unique_ptr<Window> opened(new Window(std::move(video), window, std::move(picture)));
     CatchDisplayLoss();
-    opened->show();
     return opened;
 }
 
-Window::Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture)
-    : video_(std::move(video)), window_(window), renderer_(renderer), picture_(picture) {
+Window::Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, std::unique_ptr<WindowPicture> picture)
+    : video_(std::move(video)), window_(window), picture_(std::move(picture)) {
     // Until the first frame the screen is black, as the monitor's is.
-    const std::vector<std::uint32_t> black(static_cast<std::size_t>(kPictureWidth) * kPictureHeight, 0);
-    SDL_UpdateTexture(picture_, nullptr, black.data(), kPictureWidth * sizeof(std::uint32_t));
+    picture_->show(std::vector<std::uint32_t>(static_cast<std::size_t>(kPictureWidth) * kPictureHeight, 0));
 }
 
 Window::~Window() {
     // After the display was lost, and when it goes while the window closes,
     // SDL's video is left as it is: every call could meet the loss again.
     const bool closed = !lost_ && DuringDisplayCall([this] {
-        SDL_DestroyTexture(picture_);
-        SDL_DestroyRenderer(renderer_);
+        picture_.reset();
         SDL_DestroyWindow(window_);
     });
-    if (!closed) static_cast<void>(video_.release());
+    if (!closed) {
+        static_cast<void>(picture_.release());
+        static_cast<void>(video_.release());
+    }
 }
 
 void Window::frameScannedOut(const machine::ScannedFrame& frame) { waiting_.push(frame); }
@@ -168,8 +164,7 @@ void Window::presentDue(machine::MachineTime shownUpTo) {
     const std::vector<std::uint32_t>* pixels = waiting_.takeDue(shownUpTo);
     if (!pixels) return;
     if (!DuringDisplayCall([&] {
-            SDL_UpdateTexture(picture_, nullptr, pixels->data(), kPictureWidth * sizeof(std::uint32_t));
-            show();
+            picture_->show(*pixels);
         }))
         return loseDisplay();
     if (!presentedAny_) {
@@ -275,7 +270,7 @@ Window::EventOutcome Window::handle(const SDL_Event& event) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return EventOutcome::CloseRequested;
                 case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: show(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: picture_->redraw(); break;
                 default: break;
             }
             return EventOutcome::Nothing;
@@ -292,36 +287,10 @@ Window::EventOutcome Window::handle(const SDL_Event& event) {
 
 void Window::toggleFullscreen() {
     SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    show();
+    picture_->redraw();
 }
 
-void Window::render() {
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect rect = CentredPicture(width, height);
-    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, picture_, nullptr, &target);
-}
-
-void Window::show() {
-    render();
-    SDL_RenderPresent(renderer_);
-}
-
-WindowCapture Window::capture() {
-    render();
-    WindowCapture captured;
-    SDL_GetRendererOutputSize(renderer_, &captured.width, &captured.height);
-    captured.pixels.resize(static_cast<std::size_t>(captured.width) * captured.height);
-    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, captured.pixels.data(),
-                         captured.width * static_cast<int>(sizeof(std::uint32_t)));
-    for (std::uint32_t& pixel : captured.pixels) pixel &= 0x00FFFFFF;
-    SDL_RenderPresent(renderer_);
-    return captured;
-}
+WindowCapture Window::capture() { return picture_->capture(); }
 
 std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
 

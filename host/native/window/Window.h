@@ -20,19 +20,9 @@
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-union SDL_Event;
+#include "host/native/window/WindowPicture.h"
 
 namespace host {
-
-// What the window shows, pixel for pixel, 0x00RRGGBB, rows top to bottom.
-struct WindowCapture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-};
 
 struct WindowSettings {
     std::optional<int> scale;  // the whole factor; none: the largest that fits
@@ -89,19 +79,16 @@ private:
     // A key pressed during the run: a break key, or a control to keep.
     void pressed(const SDL_Event& event);
 
-    Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* picture);
+    Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, std::unique_ptr<WindowPicture> picture);
     EventOutcome handle(const SDL_Event& event);
     void handleEvents();
     // The display is gone: from now on the window is closed and calls nothing.
     void loseDisplay();
     void toggleFullscreen();
-    void render();
-    void show();
 
     std::unique_ptr<SdlSubsystem> video_;
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* picture_;
+    std::unique_ptr<WindowPicture> picture_;
     WindowFrameQueue waiting_;
     bool closed_ = false;  // closing was asked for during the run
     bool lost_ = false;    // the display was lost

@@ -1,0 +1,128 @@
+#include "host/native/window/SurfacePicture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/common/WindowScale.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t kRowBytes = kPictureWidth * sizeof(std::uint32_t);
+
+std::uint32_t* RowOf(SDL_Surface& surface, int y) {
+    return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface.pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * surface.pitch);
+}
+
+// One picture row across the framebuffer row `out`, each pixel `factor`
+// wide from column `originX` on, cut to the framebuffer's `width`.
+void ScaleRow(const std::uint32_t* row, std::uint32_t* out, int originX, int factor, int width) {
+    if (originX >= 0 && originX + kPictureWidth * factor <= width) {
+        // The usual case, the whole row in the window: loops the compiler vectorises.
+        std::uint32_t* to = out + originX;
+        if (factor == 1) {
+            std::memcpy(to, row, kRowBytes);
+        } else if (factor == 2) {
+            for (int x = 0; x < kPictureWidth; ++x) to[2 * x] = to[2 * x + 1] = row[x];
+        } else {
+            for (int x = 0; x < kPictureWidth; ++x) std::fill_n(to + x * factor, factor, row[x]);
+        }
+        return;
+    }
+    const int first = std::max(0, -originX / factor);
+    const int last = std::min(kPictureWidth, (width - originX + factor - 1) / factor);
+    for (int x = first; x < last; ++x) {
+        const int from = std::max(0, originX + x * factor);
+        const int to = std::min(width, originX + (x + 1) * factor);
+        std::fill(out + from, out + to, row[x]);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SurfacePicture> SurfacePicture::For(SDL_Window* window) {
+    if (SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_RGB888) return nullptr;
+    const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
+    return std::unique_ptr<SurfacePicture>(new SurfacePicture(window));
+}
+
+SurfacePicture::SurfacePicture(SDL_Window* window)
+    : window_(window), shown_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight, 0) {}
+
+void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    if (surface->w != drawnWidth_ || surface->h != drawnHeight_) {
+        std::copy(pixels.begin(), pixels.end(), shown_.begin());
+        return redraw();
+    }
+    const PictureRect place = CentredPicture(surface->w, surface->h);
+    const int factor = place.width / kPictureWidth;
+    const auto differs = [&](int row) {
+        const std::size_t at = static_cast<std::size_t>(row) * kPictureWidth;
+        return std::memcmp(shown_.data() + at, pixels.data() + at, kRowBytes) != 0;
+    };
+    std::vector<SDL_Rect> changed;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        if (!differs(y)) continue;
+        const int first = y;
+        while (y + 1 < kPictureHeight && differs(y + 1)) ++y;
+        const int last = y + 1;
+        const std::size_t from = static_cast<std::size_t>(first) * kPictureWidth;
+        std::copy(pixels.begin() + from, pixels.begin() + last * kPictureWidth, shown_.begin() + from);
+        drawRows(*surface, first, last);
+        const int top = std::max(0, place.y + first * factor);
+        const int bottom = std::min(surface->h, place.y + last * factor);
+        const int left = std::max(0, place.x);
+        const int right = std::min(surface->w, place.x + place.width);
+        if (bottom > top && right > left) changed.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    }
+    if (!changed.empty()) SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+}
+
+void SurfacePicture::redraw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, 0);
+    drawRows(*surface, 0, kPictureHeight);
+    drawnWidth_ = surface->w;
+    drawnHeight_ = surface->h;
+    SDL_UpdateWindowSurface(window_);
+}
+
+void SurfacePicture::drawRows(SDL_Surface& surface, int first, int last) const {
+    const PictureRect place = CentredPicture(surface.w, surface.h);
+    const int factor = place.width / kPictureWidth;
+    const int left = std::max(0, place.x);
+    const std::size_t scaledBytes =
+        static_cast<std::size_t>(std::min(surface.w, place.x + place.width) - left) * sizeof(std::uint32_t);
+    for (int y = first; y < last; ++y) {
+        const int top = place.y + y * factor;
+        const int firstOut = std::max(0, top);
+        const int lastOut = std::min(surface.h, top + factor);
+        if (firstOut >= lastOut) continue;
+        std::uint32_t* out = RowOf(surface, firstOut);
+        ScaleRow(shown_.data() + static_cast<std::size_t>(y) * kPictureWidth, out, place.x, factor, surface.w);
+        for (int copy = firstOut + 1; copy < lastOut; ++copy) std::memcpy(RowOf(surface, copy) + left, out + left, scaledBytes);
+    }
+}
+
+WindowCapture SurfacePicture::capture() {
+    WindowCapture captured;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return captured;
+    if (surface->w != drawnWidth_ || surface->h != drawnHeight_) redraw();
+    captured.width = surface->w;
+    captured.height = surface->h;
+    captured.pixels.resize(static_cast<std::size_t>(surface->w) * surface->h);
+    for (int y = 0; y < surface->h; ++y)
+        std::transform(RowOf(*surface, y), RowOf(*surface, y) + surface->w,
+                       captured.pixels.begin() + static_cast<std::ptrdiff_t>(y) * surface->w,
+                       [](std::uint32_t pixel) { return pixel & 0x00FFFFFF; });
+    return captured;
+}
+
+}  // namespace host
