@@ -7,6 +7,7 @@
 #include <cmath>
 #include <thread>
 
+#include "host/native/sdl/SdlLibrary.h"
 #include "host/native/sound/AlsaMessages.h"
 #include "host/native/window/RealTimeLead.h"
 
@@ -37,8 +38,8 @@ std::size_t MostQueued(double rateHz, std::size_t bufferSamples) {
 // Holds the device's lock, so its thread does not touch the queue meanwhile.
 class DeviceLock {
 public:
-    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
-    ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { Sdl().LockAudioDevice(device_); }
+    ~DeviceLock() { Sdl().UnlockAudioDevice(device_); }
     DeviceLock(const DeviceLock&) = delete;
     DeviceLock& operator=(const DeviceLock&) = delete;
 
@@ -57,7 +58,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& whyNot) {
     }
     std::unique_ptr<AudioDevice> device(new AudioDevice(std::move(audio)));
     if (!device->open(whyNot)) return nullptr;
-    SDL_PauseAudioDevice(device->device_, 0);
+    Sdl().PauseAudioDevice(device->device_, 0);
     return device;
 }
 
@@ -72,9 +73,9 @@ bool AudioDevice::open(std::string& whyNot) {
     SDL_AudioSpec got{};
     // The device's own rate is taken; SDL converts format, channels and
     // buffer size itself.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device_ = Sdl().OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
-        whyNot = std::string("no sound device (") + SDL_GetError() + ")";
+        whyNot = std::string("no sound device (") + Sdl().GetError() + ")";
         return false;
     }
     rateHz_ = got.freq;
@@ -84,7 +85,7 @@ bool AudioDevice::open(std::string& whyNot) {
 }
 
 AudioDevice::~AudioDevice() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (device_ != 0) Sdl().CloseAudioDevice(device_);
 }
 
 void AudioDevice::startQueue() {
@@ -133,7 +134,7 @@ void AudioDevice::restartAt(machine::MachineTime start) {
     startQueue();
 }
 
-void AudioDevice::setPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+void AudioDevice::setPaused(bool paused) { Sdl().PauseAudioDevice(device_, paused ? 1 : 0); }
 
 machine::MachineTime AudioDevice::queued() const {
     DeviceLock lock(device_);

@@ -16,7 +16,7 @@
 
 #include "host/native/sound/AudioDeviceQueue.h"
 #include "host/native/sound/AudioResampler.h"
-#include "host/native/window/SdlSubsystem.h"
+#include "host/native/sdl/SdlSubsystem.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 

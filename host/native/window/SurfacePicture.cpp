@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/common/WindowScale.h"
+#include "host/native/sdl/SdlLibrary.h"
 
 namespace host {
 
@@ -43,8 +44,8 @@ void ScaleRow(const std::uint32_t* row, std::uint32_t* out, int originX, int fac
 }  // namespace
 
 std::unique_ptr<SurfacePicture> SurfacePicture::For(SDL_Window* window) {
-    if (SDL_GetWindowPixelFormat(window) != SDL_PIXELFORMAT_RGB888) return nullptr;
-    const SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (Sdl().GetWindowPixelFormat(window) != SDL_PIXELFORMAT_RGB888) return nullptr;
+    const SDL_Surface* surface = Sdl().GetWindowSurface(window);
     if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888) return nullptr;
     return std::unique_ptr<SurfacePicture>(new SurfacePicture(window));
 }
@@ -53,7 +54,7 @@ SurfacePicture::SurfacePicture(SDL_Window* window)
     : window_(window), shown_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight, 0) {}
 
 void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = Sdl().GetWindowSurface(window_);
     if (!surface) return;
     if (surface->w != drawnWidth_ || surface->h != drawnHeight_) {
         std::copy(pixels.begin(), pixels.end(), shown_.begin());
@@ -80,17 +81,17 @@ void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
         const int right = std::min(surface->w, place.x + place.width);
         if (bottom > top && right > left) changed.push_back(SDL_Rect{left, top, right - left, bottom - top});
     }
-    if (!changed.empty()) SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    if (!changed.empty()) Sdl().UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
 }
 
 void SurfacePicture::redraw() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = Sdl().GetWindowSurface(window_);
     if (!surface) return;
-    SDL_FillRect(surface, nullptr, 0);
+    Sdl().FillRect(surface, nullptr, 0);
     drawRows(*surface, 0, kPictureHeight);
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
-    SDL_UpdateWindowSurface(window_);
+    Sdl().UpdateWindowSurface(window_);
 }
 
 void SurfacePicture::drawRows(SDL_Surface& surface, int first, int last) const {
@@ -112,7 +113,7 @@ void SurfacePicture::drawRows(SDL_Surface& surface, int first, int last) const {
 
 WindowCapture SurfacePicture::capture() {
     WindowCapture captured;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = Sdl().GetWindowSurface(window_);
     if (!surface) return captured;
     if (surface->w != drawnWidth_ || surface->h != drawnHeight_) redraw();
     captured.width = surface->w;

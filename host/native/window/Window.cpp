@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/common/WindowScale.h"
+#include "host/native/sdl/SdlLibrary.h"
 #include "host/native/window/DisplayLoss.h"
 #include "platform/BreakState.h"
 
@@ -83,13 +84,13 @@ std::string DisplayServersNamed() {
 // The area the window may take: the usable part of the display it opens on.
 SDL_Rect UsableArea() {
     SDL_Rect area{0, 0, kPictureWidth, kPictureHeight};
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0) SDL_GetDisplayBounds(0, &area);
+    if (Sdl().GetDisplayUsableBounds(0, &area) != 0) Sdl().GetDisplayBounds(0, &area);
     return area;
 }
 
 // Whether SDL's video driver shows the window to anybody.
 bool Visible() {
-    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const std::string_view driver = Sdl().GetCurrentVideoDriver() ? Sdl().GetCurrentVideoDriver() : "";
     return driver != "dummy" && driver != "offscreen";
 }
 
@@ -105,18 +106,22 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
             whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
             return nullptr;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, servers.c_str());
+        Sdl().SetHint(SDL_HINT_VIDEODRIVER, servers.c_str());
+    }
+    if (!LoadSdl(whyNot)) {
+        whyNot = "no display (" + whyNot + ")";
+        return nullptr;
     }
     // The terminal's break keys are the host's to catch, not SDL's.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The picture goes into the window system's shared-memory framebuffer,
     // drawn there by the program or by SDL's software renderer (see
     // WindowPicture). An OpenGL context takes tens of milliseconds to create
     // and, on a machine without a GPU, runs a software rasteriser for every
     // frame besides. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
     // environment still choose otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl().SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!video->started()) {
         whyNot = "no display (" + video->whyNot() + ")";
@@ -125,12 +130,12 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
     const SDL_Rect area = UsableArea();
     const int factor = settings.scale.value_or(WholeScaleFactor(area.w, area.h));
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_Window* window = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    SDL_Window* window = Sdl().CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kPictureWidth * factor, kPictureHeight * factor, flags);
     std::unique_ptr<WindowPicture> picture = window ? WindowPicture::For(window, whyNot) : nullptr;
     if (!picture) {
-        whyNot = "cannot open a window (" + (window ? whyNot : std::string(SDL_GetError())) + ")";
-        if (window) SDL_DestroyWindow(window);
+        whyNot = "cannot open a window (" + (window ? whyNot : std::string(Sdl().GetError())) + ")";
+        if (window) Sdl().DestroyWindow(window);
         return nullptr;
     }
     std::unique_ptr<Window> opened(new Window(std::move(video), window, std::move(picture)));
@@ -149,7 +154,7 @@ Window::~Window() {
     // SDL's video is left as it is: every call could meet the loss again.
     const bool closed = !lost_ && DuringDisplayCall([this] {
         picture_.reset();
-        SDL_DestroyWindow(window_);
+        Sdl().DestroyWindow(window_);
     });
     if (!closed) {
         static_cast<void>(picture_.release());
@@ -186,7 +191,7 @@ void Window::loseDisplay() {
 
 void Window::handleEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (Sdl().PollEvent(&event)) {
         const EventOutcome outcome = handle(event);
         if (outcome == EventOutcome::CloseRequested) {
             closed_ = true;
@@ -215,7 +220,7 @@ std::optional<PlayerControl> Window::waitForKey() {
     const bool kept = DuringDisplayCall([&] {
         SDL_Event event;
         while (!platform::Keyboard().ctrlCPressed()) {
-            if (!SDL_WaitEventTimeout(&event, kBreakLookMs)) continue;
+            if (!Sdl().WaitEventTimeout(&event, kBreakLookMs)) continue;
             const EventOutcome outcome = handle(event);
             if (outcome == EventOutcome::CloseRequested) {
                 closed_ = true;
@@ -244,7 +249,7 @@ std::optional<PlayerControl> Window::takeControl() {
 void Window::setTitle(const std::string& title) {
     if (lost_ || title == title_) return;
     title_ = title;
-    if (!DuringDisplayCall([this] { SDL_SetWindowTitle(window_, title_.c_str()); })) loseDisplay();
+    if (!DuringDisplayCall([this] { Sdl().SetWindowTitle(window_, title_.c_str()); })) loseDisplay();
 }
 
 void Window::waitForCloseOrKey() {
@@ -257,7 +262,7 @@ void Window::waitForCloseOrKey() {
     const bool kept = DuringDisplayCall([this] {
         SDL_Event event;
         while (!platform::Keyboard().ctrlCPressed()) {
-            if (SDL_WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;
+            if (Sdl().WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;
         }
     });
     if (!kept) loseDisplay();
@@ -286,16 +291,16 @@ Window::EventOutcome Window::handle(const SDL_Event& event) {
 }
 
 void Window::toggleFullscreen() {
-    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Sdl().SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     picture_->redraw();
 }
 
 WindowCapture Window::capture() { return picture_->capture(); }
 
-std::uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+std::uint32_t Window::id() const { return Sdl().GetWindowID(window_); }
 
-bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Window::fullscreen() const { return (Sdl().GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
-void Window::size(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+void Window::size(int& width, int& height) const { Sdl().GetWindowSize(window_, &width, &height); }
 
 }  // namespace host

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/common/PlayerControl.h"
-#include "host/native/window/SdlSubsystem.h"
+#include "host/native/sdl/SdlSubsystem.h"
 #include "host/native/window/WindowFrameQueue.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"

@@ -1,6 +1,7 @@
 #pragma once
-// One SDL subsystem (video, audio) held for as long as this object lives.
-// SDL counts them, so the window and the sound device each hold their own.
+// One SDL subsystem (video, audio) held for as long as this object lives,
+// SDL loaded first if it is not yet. SDL counts them, so the window and the
+// sound device each hold their own.
 
 #include <cstdint>
 #include <string>
@@ -20,8 +21,8 @@ public:
 
 private:
     std::uint32_t flags_;
-    bool started_;
     std::string whyNot_;
+    bool started_;
 };
 
 }  // namespace host
