@@ -154,6 +154,8 @@ TEST_F(SharedRecording, TheMp4ScaledBackDownShowsTheFrames) {
     const int scale = host::kDefaultMp4Scale;
     const std::size_t pictureBytes = 640u * 480 * 3 * scale * scale;
     ASSERT_EQ(pictures.size(), frames.size() * pictureBytes);
+    double mostLitOffPercent = 0;
+    std::size_t mostBlackLit = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(frames[i]));
         char name[32];
@@ -164,7 +166,11 @@ TEST_F(SharedRecording, TheMp4ScaledBackDownShowsTheFrames) {
         EXPECT_GT(difference.lit, 50u) << "a black frame proves nothing";
         EXPECT_LE(difference.litOff * 100, difference.lit) << difference.litOff << " of " << difference.lit;
         EXPECT_LE(difference.blackLit, 10u);
+        mostLitOffPercent = std::max(mostLitOffPercent, 100.0 * difference.litOff / difference.lit);
+        mostBlackLit = std::max(mostBlackLit, difference.blackLit);
     }
+    RecordProperty("most_lit_off_percent", std::to_string(mostLitOffPercent));
+    RecordProperty("most_black_lit", std::to_string(mostBlackLit));
 }
 
 // The index comes before the pictures, so a browser can play the file while it loads.
