@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 namespace {
@@ -69,8 +73,19 @@ const std::uint8_t* PackRow(std::span<const std::uint32_t> row, std::span<const 
     }
     if (bitDepth == 8) return indices.data();
     const std::size_t pairs = indices.size() / 2;
-    for (std::size_t i = 0; i < pairs; ++i)
-        packed[i] = static_cast<std::uint8_t>(indices[2 * i] << 4 | indices[2 * i + 1]);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen pairs at a time: each 16-bit lane holds a pair, the first index in its low byte.
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    for (; i + 16 <= pairs; i += 16) {
+        const auto pack = [&](std::size_t at) {
+            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&indices[2 * at]));
+            return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lanes, lowBytes), 4), _mm_srli_epi16(lanes, 8));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&packed[i]), _mm_packus_epi16(pack(i), pack(i + 8)));
+    }
+#endif
+    for (; i < pairs; ++i) packed[i] = static_cast<std::uint8_t>(indices[2 * i] << 4 | indices[2 * i + 1]);
     if (indices.size() % 2) packed[pairs] = static_cast<std::uint8_t>(indices.back() << 4);
     return packed.data();
 }
