@@ -19,7 +19,7 @@ namespace host {
     X(DestroyRenderer) \
     X(DestroyTexture) \
     X(DestroyWindow) \
-    X(FillRect) \
+    X(FillRects) \
     X(GetCurrentVideoDriver) \
     X(GetDisplayBounds) \
     X(GetDisplayUsableBounds) \

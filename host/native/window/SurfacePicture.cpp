@@ -87,7 +87,13 @@ void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
 void SurfacePicture::redraw() {
     SDL_Surface* surface = Sdl().GetWindowSurface(window_);
     if (!surface) return;
-    Sdl().FillRect(surface, nullptr, 0);
+    // Black around the picture; the picture itself covers the rest.
+    const PictureRect place = CentredPicture(surface->w, surface->h);
+    const SDL_Rect borders[] = {{0, 0, surface->w, place.y},
+                                {0, place.y + place.height, surface->w, surface->h - place.y - place.height},
+                                {0, place.y, place.x, place.height},
+                                {place.x + place.width, place.y, surface->w - place.x - place.width, place.height}};
+    Sdl().FillRects(surface, borders, 4, 0);
     drawRows(*surface, 0, kPictureHeight);
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;

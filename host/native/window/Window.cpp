@@ -100,18 +100,23 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
     // Without a display server SDL would fall back to drawing into memory,
     // which nobody sees: unless SDL_VIDEODRIVER says otherwise, only the
     // display servers the environment names are tried.
-    if (!std::getenv("SDL_VIDEODRIVER")) {
-        const std::string servers = DisplayServersNamed();
-        if (servers.empty()) {
-            whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-            return nullptr;
-        }
-        Sdl().SetHint(SDL_HINT_VIDEODRIVER, servers.c_str());
+    const bool driverAsked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const std::string servers = driverAsked ? "" : DisplayServersNamed();
+    if (!driverAsked && servers.empty()) {
+        whyNot = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
     }
     if (!LoadSdl(whyNot)) {
         whyNot = "no display (" + whyNot + ")";
         return nullptr;
     }
+    if (!driverAsked) Sdl().SetHint(SDL_HINT_VIDEODRIVER, servers.c_str());
+    // Without a session bus, SDL's D-Bus library would start one for the
+    // screen saver and input method services, by running dbus-launch: a
+    // process that may outlive the run, and some milliseconds before the
+    // first frame. The intro takes no text, and a 47-second run can do
+    // without the screen saver call.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     // The terminal's break keys are the host's to catch, not SDL's.
     Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The picture goes into the window system's shared-memory framebuffer,
