@@ -25,11 +25,11 @@ Loaded Load() {
         loaded.whyNot = error ? error : kSdlLibrary;
         return loaded;
     }
-#define INTRO_SDL_LOOKUP(name)                                                                          \
-    loaded.functions.name = reinterpret_cast<decltype(loaded.functions.name)>(::dlsym(library, "SDL_" #name)); \
-    if (!loaded.functions.name) {                                                                       \
-        loaded.whyNot = std::string(kSdlLibrary) + " has no SDL_" #name;                               \
-        return loaded;                                                                                  \
+#define INTRO_SDL_LOOKUP(name)                                                                            \
+    loaded.functions.name = reinterpret_cast<decltype(SdlLibrary::name)>(::dlsym(library, "SDL_" #name)); \
+    if (!loaded.functions.name) {                                                                         \
+        loaded.whyNot = std::string(kSdlLibrary) + " has no SDL_" #name;                                  \
+        return loaded;                                                                                    \
     }
     INTRO_SDL_FUNCTIONS(INTRO_SDL_LOOKUP)
 #undef INTRO_SDL_LOOKUP

@@ -113,7 +113,8 @@ void SurfacePicture::drawRows(SDL_Surface& surface, int first, int last) const {
         if (firstOut >= lastOut) continue;
         std::uint32_t* out = RowOf(surface, firstOut);
         ScaleRow(shown_.data() + static_cast<std::size_t>(y) * kPictureWidth, out, place.x, factor, surface.w);
-        for (int copy = firstOut + 1; copy < lastOut; ++copy) std::memcpy(RowOf(surface, copy) + left, out + left, scaledBytes);
+        for (int copy = firstOut + 1; copy < lastOut; ++copy)
+            std::memcpy(RowOf(surface, copy) + left, out + left, scaledBytes);
     }
 }
 
