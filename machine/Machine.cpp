@@ -23,7 +23,7 @@ Machine::Machine(const MachineConfig& config, DosFileSystem& files, const Machin
       traceCalls_(outputs.trace && outputs.traceCalls),
       console_(OrNothing(outputs.console)),
       clockListener_(OrNothing(outputs.clockListener)),
-      display_(frames_) {
+      display_(frames_, outputs.framePixels) {
     // Nobody watching: the display keeps its timing but converts no pixels.
     display_.setPicturesWanted(outputs.frames != nullptr);
     if (config.cardPort) {

@@ -28,6 +28,7 @@ struct MachineOutputs {
     bool traceCalls = false;       // format port and graphics events for the trace sink
     ConsoleSink* console = nullptr;
     ClockListener* clockListener = nullptr;
+    PixelOrder framePixels = PixelOrder::Xrgb;
 };
 
 // When the video BIOS changes the palette: in the vertical retrace, so that a

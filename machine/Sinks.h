@@ -10,8 +10,14 @@
 
 namespace machine {
 
-// One frame as the display scanned it out: 640x480 pixels, 0x00RRGGBB, rows
-// top to bottom. The pixels are valid only during the call.
+// How a frame's pixels are written: words 0x00RRGGBB, or the bytes red,
+// green, blue and an opaque alpha in memory order, as a browser's canvas
+// takes them (the word 0xFFBBGGRR on a little-endian machine).
+enum class PixelOrder { Xrgb, RgbaBytes };
+
+// One frame as the display scanned it out: 640x480 pixels in the order the
+// machine's outputs asked for (0x00RRGGBB unless told otherwise), rows top to
+// bottom. The pixels are valid only during the call.
 struct ScannedFrame {
     std::uint64_t number = 0;
     MachineTime start = 0;          // the moment its first visible line was read

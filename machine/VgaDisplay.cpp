@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "machine/PaletteRow.h"
 
@@ -25,16 +26,28 @@ Rgb6 DefaultColourRegister(int index) {
 
 }  // namespace
 
-VgaDisplay::VgaDisplay(FrameSink& frames)
+VgaDisplay::VgaDisplay(FrameSink& frames, PixelOrder order)
     : frames_(frames),
+      order_(order),
       pixels_(static_cast<std::size_t>(kWidth) * kHeight, 0),
-      frame_(static_cast<std::size_t>(kWidth) * kHeight, 0) {
+      frame_(static_cast<std::size_t>(kWidth) * kHeight, PixelOf({}, order)) {
     rowEntries_.fill(1);  // every pixel entry 0
+    lookup_.fill(PixelOf({}, order));
 }
 
 std::uint32_t VgaDisplay::ToRgb888(Rgb6 c) {
     auto widen = [](std::uint8_t v) -> std::uint32_t { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
     return widen(c.red) << 16 | widen(c.green) << 8 | widen(c.blue);
+}
+
+std::uint32_t VgaDisplay::PixelOf(Rgb6 colour, PixelOrder order) {
+    const std::uint32_t rgb = ToRgb888(colour);
+    if (order == PixelOrder::Xrgb) return rgb;
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                   static_cast<std::uint8_t>(rgb), 0xFF};
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
 MachineTime VgaDisplay::NextVerticalRetrace(MachineTime at) {
@@ -105,7 +118,7 @@ void VgaDisplay::setPicturesWanted(bool wanted) {
 void VgaDisplay::refreshLookup() {
     ++paletteGeneration_;
     for (int entry = 0; entry < kPaletteEntries; ++entry) {
-        const std::uint32_t colour = graphicsMode_ ? ToRgb888(colourRegisters_[paletteEntries_[entry]]) : 0;
+        const std::uint32_t colour = PixelOf(graphicsMode_ ? colourRegisters_[paletteEntries_[entry]] : Rgb6{}, order_);
         if (colour == lookup_[entry]) continue;
         lookup_[entry] = colour;
         entryGeneration_[entry] = paletteGeneration_;

@@ -32,7 +32,7 @@ public:
     static constexpr int kPaletteEntries = 16;
     static constexpr int kColourRegisters = 256;
 
-    explicit VgaDisplay(FrameSink& frames);
+    explicit VgaDisplay(FrameSink& frames, PixelOrder order = PixelOrder::Xrgb);
     VgaDisplay(const VgaDisplay&) = delete;
     VgaDisplay& operator=(const VgaDisplay&) = delete;
 
@@ -73,6 +73,8 @@ public:
 
     // A 6-bit level shown on an 8-bit display: 63 becomes 255.
     static std::uint32_t ToRgb888(Rgb6 colour);
+    // The colour as a pixel word in `order`.
+    static std::uint32_t PixelOf(Rgb6 colour, PixelOrder order);
 
     std::uint64_t framesScannedOut() const { return nextLine_ / kLinesPerFrame; }
 
@@ -89,6 +91,7 @@ private:
     void refreshLookup();
 
     FrameSink& frames_;
+    PixelOrder order_;
     bool graphicsMode_ = false;
 
     std::vector<std::uint8_t> pixels_;
@@ -99,13 +102,13 @@ private:
     // the colour of an entry it shows did: during a palette chase most rows
     // show none of the entries that change.
     std::uint64_t nextLine_ = 0;
-    std::vector<std::uint32_t> frame_;             // what the beam has drawn, 0x00RRGGBB
+    std::vector<std::uint32_t> frame_;             // what the beam has drawn, in order_
     std::array<bool, kHeight> rowDirty_{};         // pixels written since the row was read
     std::array<std::uint16_t, kHeight> rowEntries_{};  // which entries the row showed, one bit each
     std::array<std::uint64_t, kHeight> rowGeneration_{};  // the palette generation it was read at
     std::uint64_t paletteGeneration_ = 0;          // counts palette changes
     std::array<std::uint64_t, kPaletteEntries> entryGeneration_{};  // when each entry's colour last changed
-    std::array<std::uint32_t, kPaletteEntries> lookup_{};  // each entry's colour, 0x00RRGGBB
+    std::array<std::uint32_t, kPaletteEntries> lookup_{};  // each entry's colour as a pixel word
     bool frameChanged_ = true;
     bool picturesWanted_ = true;
 };

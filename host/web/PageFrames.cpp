@@ -1,16 +1,13 @@
 #include "host/web/PageFrames.h"
 
+#include <algorithm>
+
 #include "host/common/WindowScale.h"
 
 namespace host::web {
 namespace {
 
 constexpr std::size_t kPixels = static_cast<std::size_t>(kPictureWidth) * kPictureHeight;
-
-// A 0x00RRGGBB pixel as the canvas's R, G, B, A bytes, read as a little-endian word.
-std::uint32_t ToCanvasOrder(std::uint32_t rgb) {
-    return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
-}
 
 }  // namespace
 
@@ -31,11 +28,10 @@ void PageFrames::frameScannedOut(const machine::ScannedFrame& frame) {
         lastPicture_ = nextPicture_;
         nextPicture_ = (nextPicture_ + 1) % kWaiting;
         havePicture_ = true;
-        ++conversions_;
-        std::uint32_t* out = pictures_[lastPicture_].data();
-        for (std::uint32_t rgb : frame.pixels.first(kPixels)) *out++ = ToCanvasOrder(rgb);
+        ++copies_;
+        std::copy_n(frame.pixels.begin(), kPixels, pictures_[lastPicture_].begin());
     }
-    waiting_[(first_ + count_) % kWaiting] = {frame.number, frame.start, lastPicture_, conversions_};
+    waiting_[(first_ + count_) % kWaiting] = {frame.number, frame.start, lastPicture_, copies_};
     ++count_;
 }
 
@@ -53,8 +49,8 @@ const std::uint8_t* PageFrames::takeDue(machine::MachineTime moment) {
     }
     if (!due) return nullptr;
     shown_ = static_cast<double>(due->number);
-    if (due->conversion == shownConversion_) return nullptr;
-    shownConversion_ = due->conversion;
+    if (due->copy == shownCopy_) return nullptr;
+    shownCopy_ = due->copy;
     return reinterpret_cast<const std::uint8_t*>(pictures_[due->picture].data());
 }
 

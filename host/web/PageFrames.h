@@ -1,9 +1,9 @@
 #pragma once
 // The frames on their way to the page's canvas. The machine runs a little
-// ahead of what is heard, so the last few frames wait here, in the canvas's
-// RGBA byte order, until the page's clock reaches them; a frame that repeats
-// the one before is not converted again.
-
+// ahead of what is heard, so the last few frames wait here until the page's
+// clock reaches them; a frame that repeats the one before is not copied
+// again. The display writes its frames in the canvas's RGBA byte order
+// (machine::PixelOrder::RgbaBytes), so they go to the canvas as they are.
 
 #include <array>
 #include <cstdint>
@@ -35,7 +35,7 @@ private:
         std::uint64_t number = 0;
         machine::MachineTime start = 0;
         std::size_t picture = 0;      // which of pictures_
-        std::uint64_t conversion = 0;  // which conversion made that picture
+        std::uint64_t copy = 0;  // which copy made that picture
     };
 
     // Pixels as the canvas's R, G, B, A bytes, read as little-endian words.
@@ -46,8 +46,8 @@ private:
     std::size_t nextPicture_ = 0;  // the picture the next new frame is converted into
     bool havePicture_ = false;  // the last frame's picture is in pictures_[lastPicture_]
     std::size_t lastPicture_ = 0;
-    std::uint64_t conversions_ = 0;
-    std::uint64_t shownConversion_ = 0;  // none yet: conversions count from 1
+    std::uint64_t copies_ = 0;
+    std::uint64_t shownCopy_ = 0;  // none yet: copies count from 1
     double shown_ = -1;
 };
 

@@ -106,7 +106,8 @@ int RunFrom(const machine::MachineConfig& config, std::optional<machine::Machine
                                           .trace = &trace,
                                           .traceCalls = !runTo,
                                           .console = &console,
-                                          .clockListener = &replay};
+                                          .clockListener = &replay,
+                                          .framePixels = machine::PixelOrder::RgbaBytes};
     machine::Machine machine(config, run.drive, outputs);
     const ShownRun shown(pacer, machine);
     platform::Keyboard().clear();

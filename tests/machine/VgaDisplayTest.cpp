@@ -1,6 +1,8 @@
 // The display's palette model and its raster scan-out in machine time.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "machine/VgaDisplay.h"
@@ -70,6 +72,33 @@ TEST(VgaDisplayOutsideGraphicsMode, ShowsBlackUntilTheModeIsSet) {
     display.finish(LineOfFrame(0, 10));
     ASSERT_EQ(sink.frames.size(), 1u);
     EXPECT_EQ(sink.frames[0].at(5, 5), 0u);
+}
+
+// The page's canvas takes bytes red, green, blue, alpha: a display asked for
+// them writes every frame's pixels so, opaque, the black before the mode set too.
+TEST(VgaDisplayPixelOrder, CanvasOrderGivesEachPixelsRedGreenBlueAndAnOpaqueAlpha) {
+    KeptFrames words, bytes;
+    VgaDisplay xrgb(words), rgba(bytes, machine::PixelOrder::RgbaBytes);
+    for (VgaDisplay* display : {&xrgb, &rgba}) {
+        display->scanOutUntil(LineOfFrame(1, 0));  // a frame before the mode set
+        display->setGraphicsMode(LineOfFrame(1, 0));
+        for (int y = 0; y < VgaDisplay::kHeight; ++y) display->fillRow(y, static_cast<std::uint8_t>(y % 16));
+        display->setColourRegister(LineOfFrame(1, 200), 20, Rgb6{63, 32, 1});  // entry 6, mid-frame
+        display->finish(LineOfFrame(2, 100));
+    }
+    ASSERT_EQ(words.frames.size(), 3u);
+    ASSERT_EQ(bytes.frames.size(), words.frames.size());
+    for (std::size_t f = 0; f < words.frames.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        EXPECT_EQ(bytes.frames[f].sameAsPrevious, words.frames[f].sameAsPrevious);
+        for (std::size_t i = 0; i < words.frames[f].pixels.size(); ++i) {
+            const std::uint32_t rgb = words.frames[f].pixels[i];
+            const std::uint8_t expected[4] = {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                                              static_cast<std::uint8_t>(rgb), 0xFF};
+            ASSERT_EQ(std::memcmp(&bytes.frames[f].pixels[i], expected, 4), 0)
+                << "pixel " << i << " of 0x" << std::hex << rgb;
+        }
+    }
 }
 
 TEST_F(VgaDisplayTest, APaletteChangeMidFrameLightsOnlyTheLinesBelowTheBeam) {
