@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "machine/Gf1Card.h"
+#include "tests/card/CardPorts.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
 #include "platform/Machine.h"
@@ -19,54 +20,35 @@ using machine::MachineTime;
 constexpr std::uint16_t kBase = 0x220;
 constexpr std::uint32_t kSampleBytes = 20000;
 
-// Programs the card through its ports at one moment, as the driver would.
-class CardProgrammer {
-public:
-    CardProgrammer(machine::PortDevice& card, MachineTime at) : card_(card), at_(at) {}
-    void write8(std::uint8_t reg, std::uint8_t value) {
-        card_.write8(0x103, reg, at_);
-        card_.write8(0x105, value, at_);
+// A noisy sample at address 1, looped by `voices` of `activeVoices` voices at
+// 8200 Hz, panned apart, programmed through the card's ports.
+void PlayLoops(Gf1Card& card, int activeVoices, int voices) {
+    card_test::CardPorts ports{card};
+    ports.write8(0x4C, 3);
+    ports.write8(0x0E, static_cast<std::uint8_t>(0xC0 | (activeVoices - 1)));
+    std::uint32_t noise = 12345;
+    for (std::uint32_t a = 1; a <= kSampleBytes; ++a) {
+        noise = noise * 1103515245 + 12345;
+        ports.write16(0x43, static_cast<std::uint16_t>(a));
+        ports.write8(0x44, static_cast<std::uint8_t>(a >> 16));
+        card.write8(0x107, static_cast<std::uint8_t>(noise >> 24), 0);
     }
-    void write16(std::uint8_t reg, std::uint16_t value) {
-        card_.write8(0x103, reg, at_);
-        card_.write16(0x104, value, at_);
+    for (int voice = 0; voice < voices; ++voice) {
+        ports.selectVoice(static_cast<std::uint8_t>(voice));
+        ports.address(0x0A, 1 + static_cast<std::uint32_t>(voice) * 37);
+        ports.address(0x02, 1);
+        ports.address(0x04, kSampleBytes);
+        ports.write16(0x01, static_cast<std::uint16_t>(8200 * 1024 / (617400 / activeVoices)));
+        ports.write16(0x09, 0xEFF << 4);
+        ports.write8(0x0C, static_cast<std::uint8_t>(voice % 16));
+        ports.write8(0x00, 0x08);
     }
-    void address(std::uint8_t highReg, std::uint32_t address) {
-        write16(highReg, static_cast<std::uint16_t>(address >> 7));
-        write16(static_cast<std::uint8_t>(highReg + 1), static_cast<std::uint16_t>((address & 0x7F) << 9));
-    }
-    // A noisy sample at address 1, looped by `voices` voices at 8200 Hz, panned apart.
-    void playLoops(int activeVoices, int voices) {
-        write8(0x4C, 3);
-        write8(0x0E, static_cast<std::uint8_t>(0xC0 | (activeVoices - 1)));
-        std::uint32_t noise = 12345;
-        for (std::uint32_t a = 1; a <= kSampleBytes; ++a) {
-            noise = noise * 1103515245 + 12345;
-            write16(0x43, static_cast<std::uint16_t>(a));
-            write8(0x44, static_cast<std::uint8_t>(a >> 16));
-            card_.write8(0x107, static_cast<std::uint8_t>(noise >> 24), at_);
-        }
-        for (int voice = 0; voice < voices; ++voice) {
-            card_.write8(0x102, static_cast<std::uint8_t>(voice), at_);
-            address(0x0A, 1 + static_cast<std::uint32_t>(voice) * 37);
-            address(0x02, 1);
-            address(0x04, kSampleBytes);
-            write16(0x01, static_cast<std::uint16_t>(8200 * 1024 / (617400 / activeVoices)));
-            write16(0x09, 0xEFF << 4);
-            write8(0x0C, static_cast<std::uint8_t>(voice % 16));
-            write8(0x00, 0x08);
-        }
-    }
-
-private:
-    machine::PortDevice& card_;
-    MachineTime at_;
-};
+}
 
 void MixLoops(benchmark::State& state, int activeVoices, int voices) {
     machine::AudioSink discard;
     Gf1Card card(&discard, 1024);
-    CardProgrammer(card, 0).playLoops(activeVoices, voices);
+    PlayLoops(card, activeVoices, voices);
     MachineTime now = 0;
     for (auto _ : state) {
         now += machine::kSecond;
@@ -86,7 +68,7 @@ void PortAccessThroughThePlatform(benchmark::State& state) {
     machine::AudioSink discard;
     machine::Machine m(machine::MachineConfig{}, disk, {.audio = &discard});
     platform::MachineBinding binding(m);
-    CardProgrammer(*m.card(), 0).playLoops(16, 2);
+    PlayLoops(*m.card(), 16, 2);
     std::uint8_t sum = 0;
     for (auto _ : state) {
         for (int i = 0; i < 64; ++i) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "CardPorts.h"
 #include "CardRig.h"
 #include "machine/Gf1Card.h"
 
@@ -13,43 +14,17 @@ namespace {
 using machine::Gf1Card;
 using machine::MachineTime;
 
-// Drives a card through its port offsets at given moments, as the driver does.
-struct PortsAt {
-    Gf1Card& card;
-    MachineTime at = 0;
-    void write8(std::uint8_t reg, std::uint8_t value) {
-        card.write8(0x103, reg, at);
-        card.write8(0x105, value, at);
-    }
-    void write16(std::uint8_t reg, std::uint16_t value) {
-        card.write8(0x103, reg, at);
-        card.write16(0x104, value, at);
-    }
-    std::uint16_t read16(std::uint8_t reg) {
-        card.write8(0x103, reg, at);
-        return card.read16(0x104, at);
-    }
-    std::uint8_t read8(std::uint8_t reg) {
-        card.write8(0x103, reg, at);
-        return card.read8(0x105, at);
-    }
-    void address(std::uint8_t highReg, std::uint32_t address) {
-        write16(highReg, static_cast<std::uint16_t>(address >> 7));
-        write16(static_cast<std::uint8_t>(highReg + 1), static_cast<std::uint16_t>((address & 0x7F) << 9));
-    }
-};
-
 // Voices of every kind: a forward loop, a bidirectional loop with a looping
 // ramp, a one-shot that stops, a backward 16-bit loop; then a change of the
 // active voices, the output off and on, and a restart in the middle.
-void Program(PortsAt& ports, MachineTime step) {
+void Program(CardPorts& ports, MachineTime step) {
     ports.write8(0x4C, 3);
     ports.write8(0x0E, 0xC0 | 13);
     struct Voice { std::uint8_t control; std::uint32_t start, end, current; std::uint16_t frequency; };
     const Voice voices[] = {{0x08, 100, 5000, 100, 1024}, {0x18, 2000, 2600, 2100, 3000},
                             {0x00, 0, 30000, 10, 700}, {0x4C, 4000, 9000, 8000, 1500}};
     for (std::uint8_t v = 0; v < 4; ++v) {
-        ports.card.write8(0x102, v, ports.at);
+        ports.selectVoice(v);
         ports.address(0x02, voices[v].start);
         ports.address(0x04, voices[v].end);
         ports.address(0x0A, voices[v].current);
@@ -57,7 +32,7 @@ void Program(PortsAt& ports, MachineTime step) {
         ports.write16(0x09, 0xC00 << 4);
         ports.write8(0x00, voices[v].control);
     }
-    ports.card.write8(0x102, 1, ports.at);
+    ports.selectVoice(1);
     ports.write8(0x06, 0x45);  // a step of 5 every 8 ticks
     ports.write8(0x07, 0x20);
     ports.write8(0x08, 0xE0);
@@ -68,16 +43,16 @@ void Program(PortsAt& ports, MachineTime step) {
     ports.write8(0x4C, 1);  // running, output off
     ports.at += step;
     ports.write8(0x4C, 3);
-    ports.card.write8(0x102, 2, ports.at);
+    ports.selectVoice(2);
     ports.address(0x0A, 20);  // the one-shot starts again
     ports.write8(0x00, 0x00);
 }
 
 // What a port read shows of each of the first four voices.
-std::vector<std::uint16_t> VoiceState(PortsAt& ports) {
+std::vector<std::uint16_t> VoiceState(CardPorts& ports) {
     std::vector<std::uint16_t> state;
     for (std::uint8_t v = 0; v < 4; ++v) {
-        ports.card.write8(0x102, v, ports.at);
+        ports.selectVoice(v);
         for (std::uint8_t reg : {0x8A, 0x8B, 0x89}) state.push_back(ports.read16(reg));
         for (std::uint8_t reg : {0x80, 0x8D}) state.push_back(ports.read8(reg));
     }
@@ -87,11 +62,11 @@ std::vector<std::uint16_t> VoiceState(PortsAt& ports) {
 TEST(UnheardCard, VoicesAndRampsMoveAsInAHeardCard) {
     CollectedAudio heard;
     Gf1Card withSink(&heard, 1024), withoutSink(nullptr, 1024);
-    PortsAt a{withSink}, b{withoutSink};
-    for (PortsAt* ports : {&a, &b}) Program(*ports, machine::kSecond / 7);
+    CardPorts a{withSink}, b{withoutSink};
+    for (CardPorts* ports : {&a, &b}) Program(*ports, machine::kSecond / 7);
     for (int i = 1; i <= 12; ++i) {
         const MachineTime at = a.at + static_cast<MachineTime>(i) * i * machine::kSecond / 50 + 13;
-        for (PortsAt* ports : {&a, &b}) {
+        for (CardPorts* ports : {&a, &b}) {
             ports->at = at;
             ports->card.catchUp(at);
         }
