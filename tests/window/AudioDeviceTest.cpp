@@ -1,8 +1,12 @@
 #include "host/native/sound/AudioDevice.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -11,73 +15,118 @@
 
 #include "PacedMachine.h"
 #include "Sanitized.h"
-#include "host/native/window/RealTimeLead.h"
+#include "host/IntroProcess.h"
 
 namespace {
 
 using machine::kMillisecond;
+using namespace std::chrono_literals;
 
 double Ms(machine::MachineTime duration) { return static_cast<double>(duration) / kMillisecond; }
 
-// Sound through the dummy driver, which plays in real time into nothing.
-class AudioDeviceTest : public testing::Test {
-protected:
-    void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::string whyNot;
-        audio = host::AudioDevice::Open(whyNot);
-        ASSERT_NE(audio, nullptr) << whyNot;
-    }
-
-    // Runs the paced machine and notes the least and most sound queued, and
-    // the most between the machine and the ear, from `from` on.
-    void run(window_test::PacedMachine& paced, machine::MachineTime duration, machine::MachineTime from) {
-        leastQueuedMs = 1e9;
-        mostLatencyMs = 0;
-        paced.run(duration, [&] {
-            if (paced.machine().now() < from) return;
-            leastQueuedMs = std::min(leastQueuedMs, Ms(audio->queued()));
-            mostLatencyMs = std::max(mostLatencyMs, Ms(audio->queued() + audio->deviceBuffer()));
-        });
-    }
-
-    std::unique_ptr<host::AudioDevice> audio;
-    double leastQueuedMs = 0;
-    double mostLatencyMs = 0;
-};
-
-TEST_F(AudioDeviceTest, PacedSoundStaysWithinTheLatencyBoundWithoutRunningDry) {
-    const double boundMs = Ms(host::AudioDevice::kLatencyBound);
-    window_test::PacedMachine paced(nullptr, audio.get());
-    // The card starts late, as after the sample file is loaded: the silence
-    // before it must not fill the queue.
-    paced.startTone(100 * kMillisecond);
-    run(paced, 500 * kMillisecond, 110 * kMillisecond);
-    EXPECT_LE(mostLatencyMs, boundMs);
-    EXPECT_GE(leastQueuedMs, 5.0) << "the device ran dry";
-    EXPECT_GT(audio->droppedSamples(), 0u) << "the silence before the card's first sound was all queued";
+std::unique_ptr<host::AudioDevice> OpenDevice() {
+    std::string whyNot;
+    auto audio = host::AudioDevice::Open(whyNot);
+    EXPECT_NE(audio, nullptr) << whyNot;
+    return audio;
 }
 
-// The machine stalls (the device plays out its queue and then silence), then
-// races to catch up: what would pile up beyond the bound is dropped, and the
-// queue is back at the lead once the machine has caught up.
-TEST_F(AudioDeviceTest, AfterTheMachineFellBehindTheSoundDropsAheadInsteadOfLagging) {
-    const double boundMs = Ms(host::AudioDevice::kLatencyBound);
-    window_test::PacedMachine paced(nullptr, audio.get());
+// Paced by the device (SDL's dummy driver, which takes sound in real time),
+// the machine keeps a lead in hand: the device never finds too little, and
+// nothing is dropped, with the machine a lead and the buffers ahead of what
+// is heard.
+TEST(AudioDevice, PacedByTheDeviceTheLeadHoldsAndNothingIsLost) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto audio = OpenDevice();
+    ASSERT_NE(audio, nullptr);
+    window_test::PacedMachine paced(nullptr, audio.get(), true);
     paced.startTone(0);
-    run(paced, 200 * kMillisecond, 0);
-    const std::uint64_t droppedBefore = audio->droppedSamples();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    double mostAheadOfHeardMs = 0;
+    paced.run(600 * kMillisecond, [&] {
+        if (paced.machine().now() < 200 * kMillisecond) return;
+        mostAheadOfHeardMs =
+            std::max(mostAheadOfHeardMs, Ms(paced.machine().now() - std::min(paced.machine().now(), audio->heardMoment())));
+    });
+    const host::SoundCounters counters = audio->counters();
+    EXPECT_EQ(counters.gaps, 0u);
+    EXPECT_EQ(counters.dropped, 0u);
+    EXPECT_GE(Ms(counters.leastLead), Ms(host::AudioDevice::kLead) - (window_test::kSanitized ? 20 : 10));
+    // The lead, the resampler's blocks and the device's buffers, no more.
+    EXPECT_LT(mostAheadOfHeardMs, Ms(host::AudioDevice::kLead) + 60);
+}
 
-    run(paced, 400 * kMillisecond, 0);
-    EXPECT_LE(mostLatencyMs, boundMs);
-    EXPECT_GT(audio->droppedSamples(), droppedBefore);
-    // 150 ms of stale sound, less what the queue held when the stall began.
-    const double droppedMs = static_cast<double>(audio->droppedSamples() - droppedBefore) * 1000 / audio->sampleRate();
-    EXPECT_NEAR(droppedMs, 150 - Ms(host::kRealTimeLead), window_test::kSanitized ? 30 : 15);
-    run(paced, 200 * kMillisecond, paced.machine().now() + 50 * kMillisecond);
-    EXPECT_GE(leastQueuedMs, 5.0) << "the device ran dry after the catch-up";
-    EXPECT_NEAR(paced.aheadMs(), Ms(host::kRealTimeLead), 5);
+// The device takes nothing until a whole lead is in hand, so the first note
+// is never cut by the device running dry just after it began.
+TEST(AudioDevice, TakesSoundOnlyOnceALeadIsInHand) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto audio = OpenDevice();
+    ASSERT_NE(audio, nullptr);
+    const double rate = window_test::PacedMachine::kCardRate;
+    std::vector<machine::StereoSample> tone(static_cast<std::size_t>(rate / 100), {1000, -1000});  // 10 ms
+    audio->audioMixed(0, rate, tone);
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(audio->soundTaken(), 0u) << "the device took sound before a lead was in hand";
+    EXPECT_FALSE(audio->playing());
+    for (int i = 1; i < 8; ++i) audio->audioMixed(i * 10 * kMillisecond, rate, tone);
+    EXPECT_TRUE(audio->playing());
+    std::this_thread::sleep_for(60ms);
+    EXPECT_GT(audio->soundTaken(), 0u);
+}
+
+// A device that stops taking sound (SDL's disk driver writing into a pipe
+// nobody reads for a while, as when a sound server restarts): the wall clock
+// paces the machine meanwhile, so the run goes on, and once the device plays
+// again the sound that piled up goes, once, so the delay is a lead again.
+TEST(AudioDevice, AStalledDeviceHandsThePaceToTheWallClockAndTheSoundIsResynchronisedOnce) {
+    host_test::TemporaryFolder folder;
+    const std::string fifo = (folder / "device").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> listening{true}, done{false};
+    std::thread listener([&] {
+        const int in = open(fifo.c_str(), O_RDONLY);
+        // A small pipe, so the device stalls as soon as nobody reads.
+        fcntl(in, F_SETPIPE_SZ, 4096);
+        char buffer[4096];
+        while (!done) {
+            if (listening) {
+                if (read(in, buffer, sizeof buffer) <= 0) break;
+            } else {
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+        close(in);
+    });
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    auto audio = OpenDevice();
+    ASSERT_NE(audio, nullptr);
+    {
+        window_test::PacedMachine paced(nullptr, audio.get(), true);
+        paced.startTone(0);
+        paced.run(400 * kMillisecond);
+        listening = false;
+        const auto stallStart = std::chrono::steady_clock::now();
+        const machine::MachineTime before = paced.machine().now();
+        paced.run(900 * kMillisecond, [&] {
+            if (std::chrono::steady_clock::now() - stallStart > 700ms) listening = true;
+        });
+        const double wallMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stallStart).count();
+        paced.run(300 * kMillisecond);
+        // Through the stall the machine went on at the wall clock's pace,
+        // having waited for the device only as long as it takes to notice.
+        const double noticing = static_cast<double>(host::RealTimePacer::kLongestDeviceSilence.count());
+        EXPECT_GT(wallMs, 800) << "from machine time " << Ms(before) << " ms";
+        EXPECT_LT(wallMs, 900 + noticing + (window_test::kSanitized ? 250 : 150));
+        EXPECT_EQ(paced.pacer().report().deviceStalls, 1);
+        EXPECT_GT(audio->counters().dropped, 0u) << "the sound that piled up in the stall is still to be heard";
+        EXPECT_LE(Ms(audio->inHand()), Ms(host::AudioDevice::kLead) + 30);
+    }
+    done = true;
+    listening = true;
+    audio.reset();
+    listener.join();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 TEST(AudioDevice, WithoutASoundDeviceOpeningFailsWithAReason) {

@@ -19,12 +19,12 @@ machine::MachineConfig WithoutCard() {
 
 }  // namespace
 
-PacedMachine::PacedMachine(host::Window* window, host::AudioDevice* audio)
+PacedMachine::PacedMachine(host::Window* window, host::AudioDevice* audio, bool bySound)
     : audio_(audio),
       pacer_(window, audio),
       machine_(WithoutCard(), disk_, {window, audio, nullptr, false, nullptr, this}) {
     started_ = std::chrono::steady_clock::now();
-    pacer_.attach(machine_);
+    pacer_.attach(machine_, 0, bySound);
 }
 
 void PacedMachine::run(MachineTime duration, const std::function<void()>& eachMillisecond) {

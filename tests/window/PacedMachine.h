@@ -20,8 +20,9 @@ class PacedMachine final : private machine::ClockListener {
 public:
     static constexpr double kCardRate = 617400.0 / 16;
 
-    // The pacer starts with the machine at 0 and the wall clock at now.
-    PacedMachine(host::Window* window, host::AudioDevice* audio);
+    // The pacer starts with the machine at 0 and the wall clock at now,
+    // paced by the sound device when `bySound`.
+    PacedMachine(host::Window* window, host::AudioDevice* audio, bool bySound = false);
 
     // From `at` on, the card mixes a tone into the audio device.
     void startTone(machine::MachineTime at) { toneStart_ = at; }

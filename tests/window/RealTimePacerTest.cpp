@@ -13,14 +13,13 @@
 #include "PacedMachine.h"
 #include "Sanitized.h"
 #include "VirtualDisplayTest.h"
-#include "host/native/window/RealTimeLead.h"
 
 namespace {
 
 using machine::kMillisecond;
 using namespace std::chrono_literals;
 
-constexpr double kLeadMs = static_cast<double>(host::kRealTimeLead) / kMillisecond;
+constexpr double kLeadMs = static_cast<double>(host::RealTimePacer::kRealTimeLead) / kMillisecond;
 
 // Under the address sanitizer the pacer spends about 11% of a core on the
 // machine's steps and the presents (3% otherwise), and a present can hold the

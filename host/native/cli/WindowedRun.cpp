@@ -6,6 +6,7 @@
 #include "host/common/SinkFanOut.h"
 #include "host/native/files/DriveDiagnostics.h"
 #include "host/native/files/HostDrive.h"
+#include "host/native/timing/TimingLog.h"
 #include "host/native/window/Screenshot.h"
 #include "intro/Program.h"
 #include "machine/VgaDisplay.h"
@@ -18,9 +19,26 @@ namespace {
 // With INTRO_TIMING set, the wall time from a seek's key to its first frame
 // shown goes to standard error.
 void LogSeekWhenTiming(std::chrono::steady_clock::time_point asked) {
-    if (!std::getenv("INTRO_TIMING")) return;
+    if (!TimingWanted()) return;
     const auto took = std::chrono::steady_clock::now() - asked;
     std::fprintf(stderr, "intro: seek shown after %.1f ms\n", std::chrono::duration<double, std::milli>(took).count());
+}
+
+double Ms(machine::MachineTime duration) { return static_cast<double>(duration) / machine::kMillisecond; }
+
+// With INTRO_TIMING set, what the sound device met: the sound lost to gaps
+// and drops, the least and most sound in hand, and the picture's lag.
+void LogSoundWhenTiming(const AudioDevice* sound, const PacingReport& pacing) {
+    if (!TimingWanted()) return;
+    if (sound) {
+        const SoundCounters counters = sound->counters();
+        std::fprintf(stderr,
+                     "intro: sound: %llu gaps (%.1f ms of silence), %.1f ms dropped, %.1f to %.1f ms in hand, "
+                     "%d device stalls\n",
+                     static_cast<unsigned long long>(counters.gaps), Ms(counters.silence), Ms(counters.dropped),
+                     Ms(counters.leastLead), Ms(counters.mostLead), pacing.deviceStalls);
+    }
+    std::fprintf(stderr, "intro: picture at most %.1f ms behind the sound\n", Ms(pacing.mostPictureLag));
 }
 
 }  // namespace
@@ -42,7 +60,9 @@ int WindowedRun::run() {
     std::optional<SeekTarget> target = options_.startAt;
     for (;;) {
         try {
-            return runFrom(target);
+            const int exitCode = runFrom(target);
+            LogSoundWhenTiming(sound_, pacer_.report());
+            return exitCode;
         } catch (const SeekRequested& seek) {
             finishFiles(seek.at);
             target = seek.target;
@@ -94,7 +114,8 @@ void WindowedRun::showFrom(std::uint64_t first) {
     if (!filesFinished_ && !files_.gate().open()) files_.gate().openAtFrame(first);
     const machine::MachineTime from = machine::VgaDisplay::FrameMoment(first);
     if (sound_) sound_->restartAt(from);
-    pacer_.attach(*machine_, from);
+    // The card's output paces the run; a machine without one is paced by the wall clock.
+    pacer_.attach(*machine_, from, sound_ && machine_->card());
     // A seek while paused pauses again on the target's frame.
     if (pausedAt_) pauseAt_ = from;
     pausedAt_.reset();
@@ -149,7 +170,7 @@ void WindowedRun::take(PlayerControl control) {
         throw SeekRequested{*target, machine_->now()};
     }
     switch (control) {
-        case PlayerControl::TogglePause: pauseAt_ = pacer_.wallClockMachineTime(); break;
+        case PlayerControl::TogglePause: pauseAt_ = pacer_.shownMoment(); break;
         case PlayerControl::ToggleMute: volume_.toggleMute(); break;
         case PlayerControl::VolumeUp: volume_.louder(); break;
         case PlayerControl::VolumeDown: volume_.softer(); break;
@@ -161,7 +182,7 @@ void WindowedRun::take(PlayerControl control) {
 }
 
 machine::MachineTime WindowedRun::shownMoment() const {
-    return ShownFrameMoment(pausedAt_.value_or(pacer_.wallClockMachineTime()));
+    return ShownFrameMoment(pausedAt_.value_or(pacer_.shownMoment()));
 }
 
 void WindowedRun::pauseUntilKey() {

@@ -9,33 +9,32 @@
 
 #include "host/native/sdl/SdlLibrary.h"
 #include "host/native/sound/AlsaMessages.h"
-#include "host/native/window/RealTimeLead.h"
+#include "host/native/timing/TimingLog.h"
 
 namespace host {
 namespace {
 
 constexpr int kWantedRate = 48000;
 constexpr int kWantedBufferSamples = 480;  // 10 ms at 48 kHz
+// The ring holds this much: far more than the lead, so only a stalled device fills it.
+constexpr machine::MachineTime kRingDuration = machine::kSecond;
 
-std::size_t SamplesIn(machine::MachineTime duration, double rateHz) {
-    return static_cast<std::size_t>(static_cast<double>(duration) * rateHz / static_cast<double>(machine::kSecond));
+std::int64_t SamplesIn(machine::MachineTime duration, double rateHz) {
+    return static_cast<std::int64_t>(static_cast<double>(duration) * rateHz / static_cast<double>(machine::kSecond));
 }
 
-machine::MachineTime DurationOf(std::size_t samples, double rateHz) {
+machine::MachineTime DurationOf(std::int64_t samples, double rateHz) {
+    if (samples <= 0) return 0;
     return static_cast<machine::MachineTime>(static_cast<double>(samples) * static_cast<double>(machine::kSecond) /
                                              rateHz);
 }
 
-// The queue the latency bound leaves beside the device's own buffer. A device
-// with a large buffer cannot keep the bound; it still gets some room above
-// the lead, so the queue is not cut back all the time.
-std::size_t MostQueued(double rateHz, std::size_t bufferSamples) {
-    const std::size_t bound = SamplesIn(AudioDevice::kLatencyBound, rateHz);
-    const std::size_t least = SamplesIn(kRealTimeLead + 10 * machine::kMillisecond, rateHz);
-    return bound > bufferSamples + least ? bound - bufferSamples : least;
+std::int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Holds the device's lock, so its thread does not touch the queue meanwhile.
+// Holds the device's lock, so its thread is out of the ring meanwhile.
 class DeviceLock {
 public:
     explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) { Sdl().LockAudioDevice(device_); }
@@ -46,6 +45,14 @@ public:
 private:
     SDL_AudioDeviceID device_;
 };
+
+void KeepLeast(std::atomic<std::uint64_t>& least, std::uint64_t value) {
+    if (value < least.load(std::memory_order_relaxed)) least.store(value, std::memory_order_relaxed);
+}
+
+void KeepMost(std::atomic<std::uint64_t>& most, std::uint64_t value) {
+    if (value > most.load(std::memory_order_relaxed)) most.store(value, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -72,7 +79,9 @@ bool AudioDevice::open(std::string& whyNot) {
     wanted.userdata = this;
     SDL_AudioSpec got{};
     // The device's own rate is taken; SDL converts format, channels and
-    // buffer size itself.
+    // buffer size itself. The device runs from now on, playing silence until
+    // it is let take sound: starting and stopping it through SDL takes the
+    // sound server up to seconds on some systems.
     device_ = Sdl().OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
         whyNot = std::string("no sound device (") + Sdl().GetError() + ")";
@@ -80,7 +89,8 @@ bool AudioDevice::open(std::string& whyNot) {
     }
     rateHz_ = got.freq;
     bufferSamples_ = got.samples;
-    startQueue();
+    ring_.emplace(static_cast<std::size_t>(SamplesIn(kRingDuration, rateHz_)));
+    resampler_.emplace(rateHz_);
     return true;
 }
 
@@ -88,72 +98,157 @@ AudioDevice::~AudioDevice() {
     if (device_ != 0) Sdl().CloseAudioDevice(device_);
 }
 
-void AudioDevice::startQueue() {
-    queue_.emplace(SamplesIn(kRealTimeLead, rateHz_), MostQueued(rateHz_, static_cast<std::size_t>(bufferSamples_)));
-    resampler_.emplace(rateHz_);
+void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
+    static_cast<AudioDevice*>(self)->fill(std::span(reinterpret_cast<machine::StereoSample*>(stream),
+                                                    static_cast<std::size_t>(bytes) / sizeof(machine::StereoSample)));
 }
 
-void AudioDevice::Fill(void* self, std::uint8_t* stream, int bytes) {
-    auto* device = static_cast<AudioDevice*>(self);
-    const std::span samples(reinterpret_cast<machine::StereoSample*>(stream),
-                            static_cast<std::size_t>(bytes) / sizeof(machine::StereoSample));
-    device->queue_->pull(samples);
-    const float gain = device->gain_.load(std::memory_order_relaxed);
+void AudioDevice::fill(std::span<machine::StereoSample> out) {
+    const bool takes = takesSound_.load(std::memory_order_acquire);
+    const std::size_t inHand = ring_->size();
+    const std::uint64_t from = ring_->read();
+    const std::size_t got = takes ? ring_->pull(out) : 0;
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), machine::StereoSample{});
+    const std::uint64_t sequence = lastAskSequence_.load(std::memory_order_relaxed);
+    lastAskSequence_.store(sequence + 1, std::memory_order_release);
+    lastAskFrom_.store(from, std::memory_order_relaxed);
+    lastAskPosition_.store(ring_->read(), std::memory_order_relaxed);
+    lastAskNs_.store(SteadyNs(), std::memory_order_relaxed);
+    lastAskSequence_.store(sequence + 2, std::memory_order_release);
+    asks_.fetch_add(1, std::memory_order_release);
+    if (got > 0) taken_.fetch_add(1, std::memory_order_release);
+    if (takes && feeding_.load(std::memory_order_acquire)) {
+        KeepLeast(leastLeadSamples_, inHand);
+        KeepMost(mostLeadSamples_, inHand);
+        const bool isShort = got < out.size();
+        if (isShort && !shortLastTime_) gaps_.fetch_add(1, std::memory_order_relaxed);
+        if (isShort) silenceSamples_.fetch_add(out.size() - got, std::memory_order_relaxed);
+        shortLastTime_ = isShort;
+    }
+    const float gain = gain_.load(std::memory_order_relaxed);
     if (gain == 1.0f) return;
     const auto scaled = [gain](std::int16_t level) { return static_cast<std::int16_t>(std::lround(level * gain)); };
-    for (machine::StereoSample& sample : samples) sample = {scaled(sample.left), scaled(sample.right)};
+    for (machine::StereoSample& sample : out) sample = {scaled(sample.left), scaled(sample.right)};
 }
 
 void AudioDevice::audioMixed(machine::MachineTime firstSampleTime, double rateHz,
                              std::span<const machine::StereoSample> samples) {
     resampled_.clear();
     resampler_->push(firstSampleTime - std::min(firstSampleTime, start_), rateHz, samples, resampled_);
+    if (!firstSoundNoted_) noteFirstSound(samples);
     enqueue(resampled_);
+    if (!started_ && inHand() >= kLead) start();
 }
 
 void AudioDevice::finishUntil(machine::MachineTime end) {
     resampled_.clear();
     resampler_->finishUntil(end - std::min(end, start_), resampled_);
     enqueue(resampled_);
+    if (!started_) start();
+    // What is in hand now is the end: a shortfall after it is no gap.
+    feeding_.store(false, std::memory_order_release);
 }
 
-void AudioDevice::drain() {
-    while (queued() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    // The last block is still in the device's buffer.
-    std::this_thread::sleep_for(std::chrono::nanoseconds(deviceBuffer()));
-}
-
-void AudioDevice::forgetLateness() {
-    DeviceLock lock(device_);
-    queue_->forgetLateness();
-}
-
-void AudioDevice::restartAt(machine::MachineTime start) {
-    DeviceLock lock(device_);
-    start_ = start;
-    startQueue();
-}
-
-void AudioDevice::setPaused(bool paused) { Sdl().PauseAudioDevice(device_, paused ? 1 : 0); }
-
-machine::MachineTime AudioDevice::queued() const {
-    DeviceLock lock(device_);
-    return DurationOf(queue_->size(), rateHz_);
-}
-
-machine::MachineTime AudioDevice::deviceBuffer() const {
-    return DurationOf(static_cast<std::size_t>(bufferSamples_), rateHz_);
-}
-
-std::uint64_t AudioDevice::droppedSamples() const {
-    DeviceLock lock(device_);
-    return queue_->dropped();
+void AudioDevice::noteFirstSound(std::span<const machine::StereoSample> mixed) {
+    const auto sounding = [](const machine::StereoSample& s) { return s.left != 0 || s.right != 0; };
+    if (std::none_of(mixed.begin(), mixed.end(), sounding)) return;
+    firstSoundNoted_ = true;
+    LogWallClockMoment("first sound mixed");
 }
 
 void AudioDevice::enqueue(std::span<const machine::StereoSample> samples) {
-    if (samples.empty()) return;
-    DeviceLock lock(device_);
-    queue_->push(samples);
+    droppedSamples_ += samples.size() - ring_->push(samples);
+}
+
+void AudioDevice::start() {
+    started_ = true;
+    feeding_.store(true, std::memory_order_release);
+    letTakeSound();
+}
+
+void AudioDevice::letTakeSound() { takesSound_.store(playing(), std::memory_order_release); }
+
+void AudioDevice::restartAt(machine::MachineTime start) {
+    // Locked, the device's thread is out of the ring, so its position may be moved.
+    {
+        const DeviceLock lock(device_);
+        ring_->discardUnread();
+        takesSound_.store(false, std::memory_order_release);
+    }
+    resampler_.emplace(rateHz_);
+    start_ = start;
+    startPosition_ = ring_->written();
+    started_ = false;
+    feeding_.store(false, std::memory_order_release);
+    heardWhilePaused_.reset();
+    if (paused_) heardWhilePaused_ = start;
+}
+
+void AudioDevice::setPaused(bool paused) {
+    if (paused == paused_) return;
+    if (paused) heardWhilePaused_ = heardMoment();
+    paused_ = paused;
+    if (!paused) heardWhilePaused_.reset();
+    letTakeSound();
+}
+
+void AudioDevice::dropBeyondLead() {
+    const std::int64_t beyond = static_cast<std::int64_t>(ring_->size()) - SamplesIn(kLead, rateHz_);
+    if (beyond <= 0) return;
+    // Only the oldest sound goes; the ring's reader is held off meanwhile.
+    std::vector<machine::StereoSample> late(static_cast<std::size_t>(beyond));
+    const DeviceLock lock(device_);
+    droppedSamples_ += ring_->pull(late);
+}
+
+machine::MachineTime AudioDevice::inHand() const {
+    return DurationOf(static_cast<std::int64_t>(ring_->size()), rateHz_);
+}
+
+machine::MachineTime AudioDevice::deviceBuffer() const { return DurationOf(bufferSamples_, rateHz_); }
+
+machine::MachineTime AudioDevice::momentOf(std::int64_t position) const {
+    return start_ + DurationOf(position - static_cast<std::int64_t>(startPosition_), rateHz_);
+}
+
+std::int64_t AudioDevice::heardPosition() const {
+    std::uint64_t from = 0, to = 0;
+    std::int64_t askedNs = 0;
+    for (std::uint64_t sequence = 0;;) {
+        sequence = lastAskSequence_.load(std::memory_order_acquire);
+        from = lastAskFrom_.load(std::memory_order_relaxed);
+        to = lastAskPosition_.load(std::memory_order_relaxed);
+        askedNs = lastAskNs_.load(std::memory_order_relaxed);
+        if (sequence % 2 == 0 && lastAskSequence_.load(std::memory_order_acquire) == sequence) break;
+    }
+    // What the device took at its last ask plays from then on at its rate.
+    // (It is heard a little later still, through the server's buffer.)
+    std::int64_t heard = static_cast<std::int64_t>(from);
+    if (playing()) {
+        const std::int64_t since = std::max<std::int64_t>(SteadyNs() - askedNs, 0);
+        heard += std::min(static_cast<std::int64_t>(to - from),
+                          SamplesIn(static_cast<machine::MachineTime>(since), rateHz_));
+    }
+    return std::max(heard, static_cast<std::int64_t>(startPosition_));
+}
+
+machine::MachineTime AudioDevice::heardMoment() const {
+    if (heardWhilePaused_) return *heardWhilePaused_;
+    return momentOf(heardPosition());
+}
+
+bool AudioDevice::allHeard() const {
+    return ring_->size() == 0 && heardPosition() >= static_cast<std::int64_t>(ring_->read());
+}
+
+SoundCounters AudioDevice::counters() const {
+    const std::uint64_t least = leastLeadSamples_.load(std::memory_order_relaxed);
+    return {.gaps = gaps_.load(std::memory_order_relaxed),
+            .silence = DurationOf(static_cast<std::int64_t>(silenceSamples_.load(std::memory_order_relaxed)), rateHz_),
+            .dropped = DurationOf(static_cast<std::int64_t>(droppedSamples_), rateHz_),
+            .leastLead = least == ~std::uint64_t{0} ? 0 : DurationOf(static_cast<std::int64_t>(least), rateHz_),
+            .mostLead = DurationOf(static_cast<std::int64_t>(mostLeadSamples_.load(std::memory_order_relaxed)),
+                                   rateHz_)};
 }
 
 }  // namespace host

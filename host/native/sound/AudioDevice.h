@@ -1,9 +1,11 @@
 #pragma once
 // The sound device a person hears the intro through: the card's output,
-// resampled to the device's rate, queued a little ahead of playback. Machine
-// time runs kRealTimeLead ahead of the wall clock, and so much sound waits in
-// the queue; when the machine falls behind, the queue drops ahead
-// (AudioDeviceQueue) rather than let the delay grow.
+// resampled to the device's rate and kept kLead ahead of what the device has
+// taken, in a ring its thread reads without ever waiting for the machine.
+// The device's own clock (the samples it has taken) is what a real-time run
+// is paced by, so a device that plays a little slow or fast never makes a gap
+// or a drop, and the picture is timed by what is heard. The device starts
+// once a whole lead is in hand, so the first note is whole.
 
 #include <atomic>
 #include <cstdint>
@@ -14,71 +16,125 @@
 #include <utility>
 #include <vector>
 
-#include "host/native/sound/AudioDeviceQueue.h"
-#include "host/native/sound/AudioResampler.h"
 #include "host/native/sdl/SdlSubsystem.h"
+#include "host/native/sound/AudioResampler.h"
+#include "host/native/sound/SoundRing.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 
 namespace host {
 
+// What the device met over a run, as its thread saw it.
+struct SoundCounters {
+    std::uint64_t gaps = 0;              // times the device found too little sound and played silence
+    machine::MachineTime silence = 0;    // the silence so played
+    machine::MachineTime dropped = 0;    // sound that found the ring full (only when the device stalls)
+    machine::MachineTime leastLead = 0;  // the least and most sound in hand when the device asked
+    machine::MachineTime mostLead = 0;
+};
+
 class AudioDevice final : public machine::AudioSink {
 public:
-    // The most sound (queue and the device's own buffer) between the machine and the ear.
-    static constexpr machine::MachineTime kLatencyBound = 60 * machine::kMillisecond;
+    // The sound kept mixed ahead of the device, its own buffer not counted.
+    // Chosen by measurement on a real sound server: 50 ms held every note
+    // with every core of the machine busy, and the machine's sample reaches
+    // the server's output within 80 ms.
+    static constexpr machine::MachineTime kLead = 40 * machine::kMillisecond;
 
     // Opens the default device (48 kHz 16-bit stereo asked for, any rate
-    // taken) and starts it; null and the reason when there is none.
+    // taken), playing silence until sound comes; null and the reason when there is none.
     static std::unique_ptr<AudioDevice> Open(std::string& whyNot);
     ~AudioDevice() override;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // Resamples the card's output and queues it.
+    // Resamples the card's output and puts it in the ring; the device starts
+    // once a whole lead is there.
     void audioMixed(machine::MachineTime firstSampleTime, double rateHz,
                     std::span<const machine::StereoSample> samples) override;
-    // The end of the run: the resampler drained, the sound queued up to `end`.
+    // The end of the run: the resampler drained, the sound in the ring up to
+    // `end`, and the device started even if the run was shorter than a lead.
     void finishUntil(machine::MachineTime end);
-    // Sleeps until the device has played everything queued.
-    void drain();
-    // The wall clock starts afresh (after a long stall): the silence the
-    // device played meanwhile makes the sound to come no later.
-    void forgetLateness();
-    // A replay of the run plays on from machine time `start`: what was queued
-    // is dropped, and the sound is timed from there.
+    // A replay of the run plays on from machine time `start`: the sound not
+    // played yet is dropped, and the device waits for a new lead.
     void restartAt(machine::MachineTime start);
-    // Paused, the device keeps what is queued and plays silence.
+    // Paused, the device keeps what is in hand and plays silence.
     void setPaused(bool paused);
     // The factor the sound is played at (1: the card's own level, 0: muted).
     void setGain(double gain) { gain_.store(static_cast<float>(gain), std::memory_order_relaxed); }
+    // After a stall of the device: what is in hand beyond a lead is dropped
+    // (it is late), so the delay is the lead again.
+    void dropBeyondLead();
 
     double sampleRate() const { return rateHz_; }
-    // Sound queued and not yet taken by the device, as a duration.
-    machine::MachineTime queued() const;
+    // Whether the device is taking sound now: started and not paused.
+    bool playing() const { return started_ && !paused_; }
+    // Sound in the ring, not yet taken by the device.
+    machine::MachineTime inHand() const;
     // The device's own buffer, which adds to the delay.
     machine::MachineTime deviceBuffer() const;
-    // Samples dropped so far because the machine had fallen behind.
-    std::uint64_t droppedSamples() const;
+    // The machine time of the sound heard now.
+    machine::MachineTime heardMoment() const;
+    // Whether everything put in the ring has been taken and heard.
+    bool allHeard() const;
+    // How many times the device has asked for sound: unchanged while it stalls.
+    std::uint64_t asks() const { return asks_.load(std::memory_order_acquire); }
+    // How many times it has taken sound from the ring, over the device's life.
+    std::uint64_t soundTaken() const { return taken_.load(std::memory_order_acquire); }
+    SoundCounters counters() const;
 
 private:
     explicit AudioDevice(std::unique_ptr<SdlSubsystem> audio) : audio_(std::move(audio)) {}
-    // Opens the device, paused; its rate sizes the queue and the resampler.
+    // Opens the device, paused; its rate sizes the ring and the resampler.
     bool open(std::string& whyNot);
-    // A fresh queue and resampler (the device's lock held, once it runs).
-    void startQueue();
     // The device's thread asks for sound.
     static void Fill(void* self, std::uint8_t* stream, int bytes);
+    void fill(std::span<machine::StereoSample> out);
     void enqueue(std::span<const machine::StereoSample> samples);
+    // With INTRO_TIMING, the wall clock when the card's first sound comes, to measure the latency.
+    void noteFirstSound(std::span<const machine::StereoSample> mixed);
+    void start();
+    // The device's thread takes sound from the ring only while playing.
+    void letTakeSound();
+    // The ring position of the sound heard now.
+    std::int64_t heardPosition() const;
+    // The moment of ring position `position`, from the start of the sound being fed.
+    machine::MachineTime momentOf(std::int64_t position) const;
 
     std::unique_ptr<SdlSubsystem> audio_;
     std::uint32_t device_ = 0;
     double rateHz_ = 0;
-    int bufferSamples_ = 0;
-    std::optional<AudioDeviceQueue> queue_;  // shared with the device's thread, under the device's lock
+    std::int64_t bufferSamples_ = 0;
+    std::optional<SoundRing> ring_;
     std::optional<AudioResampler> resampler_;
     std::vector<machine::StereoSample> resampled_;
-    machine::MachineTime start_ = 0;  // the machine time the resampler's output begins at
+
+    // The machine's side.
+    machine::MachineTime start_ = 0;      // the machine time the resampler's output begins at
+    std::uint64_t startPosition_ = 0;     // the ring position of that first sample
+    bool started_ = false;                // the lead was in hand and the device let go
+    bool paused_ = false;
+    std::optional<machine::MachineTime> heardWhilePaused_;
+    bool firstSoundNoted_ = false;
+
+    // Shared with the device's thread.
     std::atomic<float> gain_{1.0f};
+    std::atomic<bool> takesSound_{false};
+    std::atomic<bool> feeding_{false};  // between the device's start and the sound's end, a shortfall is a gap
+    std::atomic<std::uint64_t> asks_{0};
+    std::atomic<std::uint64_t> taken_{0};
+    // What the device took at its last ask (ring positions), and when
+    // (steady clock, ns); written by the device's thread under a sequence count.
+    std::atomic<std::uint64_t> lastAskSequence_{0};
+    std::atomic<std::uint64_t> lastAskFrom_{0};
+    std::atomic<std::uint64_t> lastAskPosition_{0};
+    std::atomic<std::int64_t> lastAskNs_{0};
+    std::atomic<std::uint64_t> gaps_{0};
+    std::atomic<std::uint64_t> silenceSamples_{0};
+    std::atomic<std::uint64_t> leastLeadSamples_{~std::uint64_t{0}};
+    std::atomic<std::uint64_t> mostLeadSamples_{0};
+    bool shortLastTime_ = false;  // the device's thread only
+    std::uint64_t droppedSamples_ = 0;
 };
 
 }  // namespace host

@@ -1,9 +1,12 @@
 #include "host/native/window/RealTimePacer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
-#include "host/native/window/RealTimeLead.h"
+#include "host/native/timing/TimingLog.h"
 #include "platform/BreakState.h"
 
 namespace host {
@@ -12,26 +15,31 @@ namespace {
 // The longest sleep without a look at the window, so a frame falling due in
 // a long stretch of machine time is shown on time.
 constexpr machine::MachineTime kLongestSleep = 4 * machine::kMillisecond;
-// How often the window's events are taken. The pacer wakes about every
-// millisecond, and each look at the window system costs a few system calls:
-// a fifth of a real-time run's CPU when taken at every wake-up.
+// How often the window's events are taken. The pacer wakes every few
+// milliseconds, and each look at the window system costs a few system calls.
 constexpr auto kEventLookInterval = std::chrono::milliseconds(4);
+
+// A device gets up to speed within its first few buffers; some sound servers
+// take more than a second before they take the second one.
+constexpr std::uint64_t kDeviceStarted = 10;
 
 }  // namespace
 
 RealTimePacer::RealTimePacer(Window* window, AudioDevice* audio) : window_(window), audio_(audio) {}
 
-void RealTimePacer::attach(machine::Machine& machine, machine::MachineTime wallNow) {
+void RealTimePacer::attach(machine::Machine& machine, machine::MachineTime from, bool bySound) {
     machine_ = &machine;
-    machineOrigin_ = wallNow;
-    wallOrigin_ = std::chrono::steady_clock::now();
+    bySound_ = bySound && audio_;
+    deviceStalled_ = false;
+    restartWallClock(from);
     nextAction_ = machine.now() + kActionInterval;
 }
 
-void RealTimePacer::resumeFrom(machine::MachineTime moment) {
-    machineOrigin_ = moment;
+void RealTimePacer::resumeFrom(machine::MachineTime moment) { restartWallClock(moment); }
+
+void RealTimePacer::restartWallClock(machine::MachineTime at) {
+    machineOrigin_ = at;
     wallOrigin_ = std::chrono::steady_clock::now();
-    if (audio_) audio_->forgetLateness();
 }
 
 void RealTimePacer::clockAdvanced(machine::MachineTime now) {
@@ -45,24 +53,75 @@ machine::MachineTime RealTimePacer::wallClockMachineTime() const {
            static_cast<machine::MachineTime>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
 }
 
+machine::MachineTime RealTimePacer::shownMoment() const {
+    return pacedBySound() ? audio_->heardMoment() : wallClockMachineTime();
+}
+
 void RealTimePacer::act(machine::MachineTime now) {
     nextAction_ = now + kActionInterval;
     // Frames and sound up to now, even while nothing else touches the devices.
     machine_->catchUp();
-    const machine::MachineTime wall = wallClockMachineTime();
-    if (now > wall + kRealTimeLead) {
-        sleepUntil(now - kRealTimeLead);
-    } else if (wall > now + kLongestLag) {
-        machineOrigin_ = now;
-        wallOrigin_ = std::chrono::steady_clock::now();
-        if (audio_) audio_->forgetLateness();
+    if (deviceStalled_ && audio_->asks() != asksAtStall_) {
+        // The device plays again: what piled up meanwhile is late and goes, once.
+        audio_->dropBeyondLead();
+        deviceStalled_ = false;
+        if (TimingWanted())
+            std::fprintf(stderr, "intro: the sound device plays again at %.3f s; sound resynchronised\n",
+                         static_cast<double>(now) / machine::kSecond);
+    }
+    if (pacedBySound()) {
+        if (audio_->playing()) waitForDevice();
+    } else {
+        paceByWallClock(now);
     }
     serviceWindow();
 }
 
+void RealTimePacer::paceByWallClock(machine::MachineTime now) {
+    const machine::MachineTime wall = wallClockMachineTime();
+    if (now > wall + kRealTimeLead) sleepUntil(now - kRealTimeLead);
+    else if (wall > now + kLongestLag) restartWallClock(now);
+}
+
+void RealTimePacer::waitForDevice() {
+    sleepWhileDeviceAhead([this] {
+        // The device takes a buffer at a time; until then a lead stays in hand.
+        const machine::MachineTime inHand = audio_->inHand();
+        return inHand >= AudioDevice::kLead ? inHand - AudioDevice::kLead + machine::kMillisecond / 2 : 0;
+    });
+}
+
+void RealTimePacer::sleepWhileDeviceAhead(const std::function<machine::MachineTime()>& ahead) {
+    std::uint64_t asked = audio_->asks();
+    auto lastAsk = std::chrono::steady_clock::now();
+    for (machine::MachineTime wait = ahead(); wait > 0; wait = ahead()) {
+        // A Ctrl+C ends the run at the machine's next step; no reason to wait for it.
+        if (platform::Keyboard().ctrlCPressed()) return;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(wait, kLongestSleep)));
+        serviceWindow();
+        const auto now = std::chrono::steady_clock::now();
+        if (audio_->asks() != asked) {
+            asked = audio_->asks();
+            lastAsk = now;
+        } else if (now - lastAsk > (audio_->soundTaken() < kDeviceStarted ? kLongestDeviceStart : kLongestDeviceSilence)) {
+            noteDeviceStalled();
+            return;
+        }
+    }
+}
+
+void RealTimePacer::noteDeviceStalled() {
+    restartWallClock(audio_->heardMoment());
+    deviceStalled_ = true;
+    asksAtStall_ = audio_->asks();
+    ++report_.deviceStalls;
+    if (TimingWanted())
+        std::fprintf(stderr, "intro: the sound device stopped asking for sound at %.3f s; paced by the wall clock\n",
+                     static_cast<double>(audio_->heardMoment()) / machine::kSecond);
+}
+
 void RealTimePacer::sleepUntil(machine::MachineTime moment) {
     for (machine::MachineTime wall = wallClockMachineTime(); wall < moment; wall = wallClockMachineTime()) {
-        // A Ctrl+C ends the run at the machine's next step; no reason to wait for it.
         if (platform::Keyboard().ctrlCPressed()) return;
         std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(moment - wall, kLongestSleep)));
         serviceWindow();
@@ -70,8 +129,11 @@ void RealTimePacer::sleepUntil(machine::MachineTime moment) {
 }
 
 void RealTimePacer::serviceWindow() {
+    const machine::MachineTime shown = shownMoment();
+    if (machine_ && shown > machine_->now())
+        report_.mostPictureLag = std::max(report_.mostPictureLag, shown - machine_->now());
     if (!window_) return;
-    window_->presentDue(wallClockMachineTime());
+    window_->presentDue(shown);
     const auto now = std::chrono::steady_clock::now();
     if (now < nextEventLook_) return;
     nextEventLook_ = now + kEventLookInterval;
@@ -82,9 +144,12 @@ void RealTimePacer::playOut() {
     machine_->catchUp();
     const machine::MachineTime end = machine_->now();
     if (audio_) audio_->finishUntil(end);
-    sleepUntil(end);
+    // The sound in hand plays out; a device that stops asking hands over to the wall clock.
+    if (pacedBySound()) sleepWhileDeviceAhead([&] { return audio_->allHeard() ? 0 : machine::kMillisecond; });
+    if (!pacedBySound()) sleepUntil(end);
     serviceWindow();
-    if (audio_) audio_->drain();
+    // The last sound is still in the device's buffer, and about as much in the server's.
+    if (audio_) std::this_thread::sleep_for(std::chrono::nanoseconds(2 * audio_->deviceBuffer()));
 }
 
 }  // namespace host

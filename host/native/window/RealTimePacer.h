@@ -1,13 +1,19 @@
 #pragma once
-// Keeps machine time in step with the wall clock for a person watching: the
-// machine runs kRealTimeLead ahead, and whenever it gets further ahead the
-// pacer brings the devices' output up to the moment, shows the frames that
-// are due, takes the window's events and sleeps. When the machine is behind,
-// it runs on without sleeping until it has caught up; after a stall of more
-// than kLongestLag (the process stopped, the host busy) the pacer takes the
-// present as the new starting point rather than racing through the time lost.
+// Keeps the machine in step with a person watching and listening. With sound,
+// the sound device's clock sets the pace: the machine runs whenever less than
+// a lead of sound is in hand and sleeps while the device plays it, so a late
+// wake-up or a device a little slow or fast never makes a gap or a drop, and
+// each frame is shown when its sound is heard. Without sound (no card, no
+// device), or while the device has stopped asking for sound, the wall clock
+// sets the pace instead: machine time runs kRealTimeLead ahead of it. When
+// the machine is behind, it runs on without sleeping until it has caught up;
+// after a stall of more than kLongestLag (the process stopped, the host busy)
+// the wall clock's present becomes the new starting point rather than racing
+// through the time lost.
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 
 #include "host/native/sound/AudioDevice.h"
 #include "host/native/window/Window.h"
@@ -17,44 +23,72 @@
 
 namespace host {
 
+// How the pacing went, for INTRO_TIMING's report.
+struct PacingReport {
+    int deviceStalls = 0;                    // times the device stopped asking and the wall clock took over
+    machine::MachineTime mostPictureLag = 0;  // how far the machine ever was behind the sound heard
+};
+
 class RealTimePacer final : public machine::ClockListener {
 public:
     // The pacer acts at most once per this much machine time.
     static constexpr machine::MachineTime kActionInterval = machine::kMillisecond;
+    // Paced by the wall clock, how far machine time runs ahead of it.
+    static constexpr machine::MachineTime kRealTimeLead = 40 * machine::kMillisecond;
     static constexpr machine::MachineTime kLongestLag = 250 * machine::kMillisecond;
+    // A device that asks for nothing this long has stalled (a suspended laptop, a server restart).
+    static constexpr std::chrono::milliseconds kLongestDeviceSilence{250};
+    // A device just started may take longer before it runs steadily.
+    static constexpr std::chrono::milliseconds kLongestDeviceStart{3000};
 
     // Either output may be null: no window, or no sound.
     RealTimePacer(Window* window, AudioDevice* audio);
 
-    // Starts pacing the machine: machine time `wallNow` (by default its
-    // present moment) is now on the wall clock.
-    void attach(machine::Machine& machine) { attach(machine, machine.now()); }
-    void attach(machine::Machine& machine, machine::MachineTime wallNow);
+    // Starts pacing the machine from machine time `from`, the moment to be
+    // shown now: by the sound device when `bySound` (the machine feeds it),
+    // by the wall clock otherwise.
+    void attach(machine::Machine& machine, machine::MachineTime from, bool bySound);
     // After a pause: the wall clock goes on from machine time `moment`, where
     // it stood when the pause began, with no time to catch up.
     void resumeFrom(machine::MachineTime moment);
     // Cheap unless kActionInterval of machine time has passed since the last action.
     void clockAdvanced(machine::MachineTime now) override;
-    // After the run: waits until the wall clock reaches the end, showing the
-    // last frames and playing the last sound.
+    // After the run: waits until the end is seen and heard, showing the last
+    // frames and playing the last sound.
     void playOut();
 
-    // The machine time the wall clock stands at now.
-    machine::MachineTime wallClockMachineTime() const;
+    // The machine time of what is seen and heard now.
+    machine::MachineTime shownMoment() const;
+    const PacingReport& report() const { return report_; }
 
 private:
+    bool pacedBySound() const { return bySound_ && !deviceStalled_; }
     void act(machine::MachineTime now);
-    // Sleeps until the wall clock reaches machine time `moment`, showing frames as they fall due.
+    void paceByWallClock(machine::MachineTime now);
+    // Sleeps while a lead of sound is in hand, showing frames as they fall due.
+    void waitForDevice();
+    // Sleeps while `ahead` gives a time to wait, showing frames as they fall
+    // due; a device that stops asking meanwhile hands the pace to the wall clock.
+    void sleepWhileDeviceAhead(const std::function<machine::MachineTime()>& ahead);
+    // Sleeps until the wall clock reaches machine time `moment`.
     void sleepUntil(machine::MachineTime moment);
+    // The device stopped asking: the wall clock goes on from what was heard.
+    void noteDeviceStalled();
+    void restartWallClock(machine::MachineTime at);
+    machine::MachineTime wallClockMachineTime() const;
     void serviceWindow();
 
     Window* window_;
     AudioDevice* audio_;
     machine::Machine* machine_ = nullptr;
+    bool bySound_ = false;
+    bool deviceStalled_ = false;
+    std::uint64_t asksAtStall_ = 0;
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
     machine::MachineTime machineOrigin_ = 0;                       // the machine time at wallOrigin_
     std::chrono::steady_clock::time_point wallOrigin_;
     std::chrono::steady_clock::time_point nextEventLook_;
+    PacingReport report_;
 };
 
 }  // namespace host

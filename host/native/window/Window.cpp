@@ -10,6 +10,7 @@
 
 #include "host/common/WindowScale.h"
 #include "host/native/sdl/SdlLibrary.h"
+#include "host/native/timing/TimingLog.h"
 #include "host/native/window/DisplayLoss.h"
 #include "platform/BreakState.h"
 
@@ -30,15 +31,6 @@ BreakKey BreakKeyOf(const SDL_Keysym& key) {
     if (key.sym == SDLK_c) return BreakKey::CtrlC;
     if (key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_PAUSE) return BreakKey::CtrlBreak;
     return BreakKey::None;
-}
-
-// With INTRO_TIMING set, the wall clock (CLOCK_REALTIME) at the first frame
-// shown goes to standard error, to measure the time from start to picture.
-void LogFirstPresentWhenTiming() {
-    if (!std::getenv("INTRO_TIMING")) return;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::fprintf(stderr, "intro: first frame presented at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
 // Esc and q end the run as Ctrl+C does.
@@ -179,7 +171,7 @@ void Window::presentDue(machine::MachineTime shownUpTo) {
         return loseDisplay();
     if (!presentedAny_) {
         presentedAny_ = true;
-        LogFirstPresentWhenTiming();
+        LogWallClockMoment("first frame presented");
     }
 }
 

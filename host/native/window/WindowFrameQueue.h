@@ -1,7 +1,7 @@
 #pragma once
 // The frames the machine has scanned out but whose moment to be shown has not
-// come yet. Machine time runs a little ahead of the wall clock, so a few
-// frames wait here; a frame the same as the one before changes nothing on the
+// come yet. The machine runs a lead of sound ahead of what is heard (about
+// 90 ms with the resampler's and the device's buffers), so a few frames wait here; a frame the same as the one before changes nothing on the
 // screen and is not kept.
 
 #include <cstdint>
@@ -18,7 +18,7 @@ class WindowFrameQueue {
 public:
     // More frames than this never wait: the oldest gives way, as its moment
     // to be shown has surely passed by then.
-    static constexpr std::size_t kCapacity = 6;
+    static constexpr std::size_t kCapacity = 12;
 
     // Copies the frame's picture unless it repeats the one before.
     void push(const machine::ScannedFrame& frame);

@@ -1,0 +1,12 @@
+#pragma once
+// INTRO_TIMING in the environment asks the real-time run to say on standard
+// error how it went: moments on the wall clock, to be compared with another
+// process's clock, and counts of what the devices met.
+
+namespace host {
+
+bool TimingWanted();
+// "intro: WHAT at SECONDS", the wall clock (CLOCK_REALTIME) now, when timing is wanted.
+void LogWallClockMoment(const char* what);
+
+}  // namespace host
