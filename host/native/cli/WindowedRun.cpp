@@ -34,9 +34,10 @@ void LogSoundWhenTiming(const AudioDevice* sound, const PacingReport& pacing) {
         const SoundCounters counters = sound->counters();
         std::fprintf(stderr,
                      "intro: sound: %llu gaps (%.1f ms of silence), %.1f ms dropped, %.1f to %.1f ms in hand, "
-                     "%d device stalls\n",
+                     "the device's asks at most %.1f ms apart, %d device stalls\n",
                      static_cast<unsigned long long>(counters.gaps), Ms(counters.silence), Ms(counters.dropped),
-                     Ms(counters.leastLead), Ms(counters.mostLead), pacing.deviceStalls);
+                     Ms(counters.leastLead), Ms(counters.mostLead), Ms(counters.longestAskInterval),
+                     pacing.deviceStalls);
     }
     std::fprintf(stderr, "intro: picture at most %.1f ms behind the sound\n", Ms(pacing.mostPictureLag));
 }

@@ -15,7 +15,12 @@ namespace host {
 namespace {
 
 constexpr int kWantedRate = 48000;
-constexpr int kWantedBufferSamples = 480;  // 10 ms at 48 kHz
+constexpr int kWantedBufferSamples = 480;  // 10 ms at 48 kHz: the steps the device takes sound in
+// SDL asks a PulseAudio (or PipeWire) server for a buffer of one step, about
+// 7 ms, which a busy machine's scheduler empties now and then; 20 ms holds.
+constexpr const char* kServerLatencyMs = "20";
+// The device's first asks come irregularly while the server starts the stream.
+constexpr std::uint64_t kSteadyAfter = 10;
 // The ring holds this much: far more than the lead, so only a stalled device fills it.
 constexpr machine::MachineTime kRingDuration = machine::kSecond;
 
@@ -58,6 +63,7 @@ void KeepMost(std::atomic<std::uint64_t>& most, std::uint64_t value) {
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(std::string& whyNot) {
     SilenceAlsaMessages();
+    setenv("PULSE_LATENCY_MSEC", kServerLatencyMs, 0);  // unless the user chose one
     auto audio = std::make_unique<SdlSubsystem>(SDL_INIT_AUDIO);
     if (!audio->started()) {
         whyNot = "no sound device (" + audio->whyNot() + ")";
@@ -109,17 +115,21 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
     const std::uint64_t from = ring_->read();
     const std::size_t got = takes ? ring_->pull(out) : 0;
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), machine::StereoSample{});
+    const std::int64_t now = SteadyNs();
+    const std::int64_t previousAsk = lastAskNs_.load(std::memory_order_relaxed);
     const std::uint64_t sequence = lastAskSequence_.load(std::memory_order_relaxed);
     lastAskSequence_.store(sequence + 1, std::memory_order_release);
     lastAskFrom_.store(from, std::memory_order_relaxed);
     lastAskPosition_.store(ring_->read(), std::memory_order_relaxed);
-    lastAskNs_.store(SteadyNs(), std::memory_order_relaxed);
+    lastAskNs_.store(now, std::memory_order_relaxed);
     lastAskSequence_.store(sequence + 2, std::memory_order_release);
     asks_.fetch_add(1, std::memory_order_release);
     if (got > 0) taken_.fetch_add(1, std::memory_order_release);
     if (takes && feeding_.load(std::memory_order_acquire)) {
         KeepLeast(leastLeadSamples_, inHand);
         KeepMost(mostLeadSamples_, inHand);
+        if (taken_.load(std::memory_order_relaxed) > kSteadyAfter && now - previousAsk > longestAskNs_.load(std::memory_order_relaxed))
+            longestAskNs_.store(now - previousAsk, std::memory_order_relaxed);
         const bool isShort = got < out.size();
         if (isShort && !shortLastTime_) gaps_.fetch_add(1, std::memory_order_relaxed);
         if (isShort) silenceSamples_.fetch_add(out.size() - got, std::memory_order_relaxed);
@@ -248,7 +258,8 @@ SoundCounters AudioDevice::counters() const {
             .dropped = DurationOf(static_cast<std::int64_t>(droppedSamples_), rateHz_),
             .leastLead = least == ~std::uint64_t{0} ? 0 : DurationOf(static_cast<std::int64_t>(least), rateHz_),
             .mostLead = DurationOf(static_cast<std::int64_t>(mostLeadSamples_.load(std::memory_order_relaxed)),
-                                   rateHz_)};
+                                   rateHz_),
+            .longestAskInterval = static_cast<machine::MachineTime>(longestAskNs_.load(std::memory_order_relaxed))};
 }
 
 }  // namespace host

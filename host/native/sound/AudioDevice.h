@@ -31,15 +31,17 @@ struct SoundCounters {
     machine::MachineTime dropped = 0;    // sound that found the ring full (only when the device stalls)
     machine::MachineTime leastLead = 0;  // the least and most sound in hand when the device asked
     machine::MachineTime mostLead = 0;
+    machine::MachineTime longestAskInterval = 0;  // the device's thread late by more than its buffer risks a gap
 };
 
 class AudioDevice final : public machine::AudioSink {
 public:
-    // The sound kept mixed ahead of the device, its own buffer not counted.
-    // Chosen by measurement on a real sound server: 50 ms held every note
-    // with every core of the machine busy, and the machine's sample reaches
-    // the server's output within 80 ms.
-    static constexpr machine::MachineTime kLead = 40 * machine::kMillisecond;
+    // The sound kept mixed ahead of the device, its own buffer and the
+    // server's not counted. Chosen by measurement on a real sound server
+    // with every core busy twice over: a wake-up of the machine's thread
+    // came up to 38 ms late, which this and the server's 15 ms absorb; the
+    // machine's first sample reaches the server's output after about 77 ms.
+    static constexpr machine::MachineTime kLead = 35 * machine::kMillisecond;
 
     // Opens the default device (48 kHz 16-bit stereo asked for, any rate
     // taken), playing silence until sound comes; null and the reason when there is none.
@@ -133,6 +135,7 @@ private:
     std::atomic<std::uint64_t> silenceSamples_{0};
     std::atomic<std::uint64_t> leastLeadSamples_{~std::uint64_t{0}};
     std::atomic<std::uint64_t> mostLeadSamples_{0};
+    std::atomic<std::int64_t> longestAskNs_{0};
     bool shortLastTime_ = false;  // the device's thread only
     std::uint64_t droppedSamples_ = 0;
 };
