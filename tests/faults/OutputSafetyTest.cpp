@@ -206,7 +206,18 @@ struct Case {
     std::set<std::string> gone = {};                   // earlier files of the out folder the run removes
     bool headless = true;
     bool asRoot = false;  // the case needs root: mounts, PID namespaces, another user
+    // False for a case the sanitizers' own machinery cannot take (LeakSanitizer
+    // needs a thread of its own at the end).
+    bool underSanitizers = true;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
     const auto none = [](const Scene&) {};
@@ -554,7 +565,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  Limit(RLIMIT_NPROC, 1);
              },
          .check = [](const Scene& s) { EXPECT_FALSE(fs::exists(s.out / "fr")) << "an empty folder left behind"; },
-         .asRoot = true},
+         .asRoot = true, .underSanitizers = false},
         {.what = "a file size limit (ulimit -f)",
          .prepare = none, .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
@@ -742,8 +753,8 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.asRoot && ::geteuid() != 0) {
-            std::printf("[ SKIPPED  ] %s: needs root\n", c.what);
+        if ((c.asRoot && ::geteuid() != 0) || (kSanitized && !c.underSanitizers)) {
+            std::printf("[ SKIPPED  ] %s: %s\n", c.what, kSanitized ? "not under the sanitizers" : "needs root");
             continue;
         }
         Scene scene;
