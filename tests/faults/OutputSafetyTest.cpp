@@ -46,6 +46,8 @@ using host_test::RunIntroProcess;
 using host_test::TemporaryFolder;
 using host_test::WriteFile;
 
+using Arguments = std::vector<std::string>;
+
 constexpr const char* kPartialPrefix = ".intro-partial-";
 // Files larger than this are compared by their size only (a sparse sample of 10 GiB).
 constexpr std::uintmax_t kLargestComparedFile = 64 << 20;
@@ -142,6 +144,12 @@ void EnterPidNamespace() {
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
+// In the run's process: its working folder is removed under it.
+void StayInAFolderThatIsGone(const Scene& s) {
+    const fs::path gone = s.out / "gone";
+    if (::mkdir(gone.c_str(), 0700) != 0 || ::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) ::_exit(126);
+}
+
 // In the run's process: the run is the user nobody's.
 void BecomeNobody() {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
@@ -151,8 +159,10 @@ void BecomeNobody() {
 void OpenToNobody(const Scene& s) {
     fs::permissions(s.out.path(), fs::perms::all);
     fs::permissions(s.dos.folder.path(), fs::perms::all);
-    fs::permissions(s.dos.folder / "EGAVGA.BGI", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(s.dos.sample(), fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(s.dos.folder / "EGAVGA.BGI", readable);
+    fs::permissions(s.dos.sample(), readable | writable);
 }
 
 // A copy of the executable and its module in the out folder, for cases that
@@ -370,7 +380,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              },
          .options =
              [](const Scene& s) {
-                 return std::vector<std::string>{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
+                 return Arguments{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
                                                  s.in("s.png")};
              },
          .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"s.png"},
@@ -413,7 +423,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .asRoot = true},
         {.what = "standard error closed, with a notice to give",
          .prepare = none,
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
          .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav", "s.png"},
          .inChild =
              [](const Scene&) {
@@ -425,7 +435,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .headless = false},
         {.what = "standard input and output closed, with the program's error report to write",
          .prepare = [](const Scene& s) { fs::remove(s.dos.sample()); },
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
          .signal = 0, .exitCode = 2, .out = "",
          .err =
              [](const Scene& s) {
@@ -442,7 +452,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .prepare = [](const Scene& s) { MakeFifo(s.out / "a.fifo"); },
          .options =
              [](const Scene& s) {
-                 return std::vector<std::string>{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
+                 return Arguments{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
                                                  s.in("s.png"), "--record", s.in("r.mp4"), "--record-scale", "1"};
              },
          .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
@@ -450,7 +460,8 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              [](const Scene& s) {
                  std::string lines;
                  for (const char* name : {"r.mp4", "s.png", "t.trace"})
-                     lines += "intro: cannot write " + s.in(name) + ": its partial file was removed while the run wrote it\n";
+                     lines += "intro: cannot write " + s.in(name) +
+                              ": its partial file was removed while the run wrote it\n";
                  return lines;
              },
          .during =
@@ -471,13 +482,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              },
          .options =
              [](const Scene& s) {
-                 return std::vector<std::string>{"--trace", s.in("disk/t.trace"), "--wav", s.in("disk/w.wav")};
+                 return Arguments{"--trace", s.in("disk/t.trace"), "--wav", s.in("disk/w.wav")};
              },
          .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
          .err =
              [](const Scene& s) {
-                 return "intro: cannot write " + s.in("disk/t.trace") + ": No space left on device\nintro: cannot write " +
-                        s.in("disk/w.wav") + ": No space left on device\n";
+                 return "intro: cannot write " + s.in("disk/t.trace") + ": No space left on device\n" +
+                        "intro: cannot write " + s.in("disk/w.wav") + ": No space left on device\n";
              },
          .check =
              [](const Scene& s) {
@@ -489,7 +500,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .prepare = none,
          .options =
              [](const Scene& s) {
-                 return std::vector<std::string>{"--frames", s.in("fr"), "--trace", s.in("fr/frame-000100.png")};
+                 return Arguments{"--frames", s.in("fr"), "--trace", s.in("fr/frame-000100.png")};
              },
          .signal = 0, .exitCode = host::kExitUsage, .out = "",
          .err =
@@ -499,16 +510,17 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              }},
         {.what = "an output that differs from the driver file only in case",
          .prepare = [](const Scene& s) { fs::rename(s.dos.folder / "EGAVGA.BGI", s.dos.folder / "egavga.bgi"); },
-         .options = [](const Scene& s) { return std::vector<std::string>{"--trace", s.dosFile("EGAVGA.BGI")}; },
+         .options = [](const Scene& s) { return Arguments{"--trace", s.dosFile("EGAVGA.BGI")}; },
          .signal = 0, .exitCode = host::kExitUsage, .out = "",
          .err =
              [](const Scene& s) {
-                 return "intro: --trace " + s.dosFile("EGAVGA.BGI") + " would be read as the program's EGAVGA.BGI in place of " +
-                        s.dosFile("egavga.bgi") + " (DOS names match in any case); choose another path\n";
+                 return "intro: --trace " + s.dosFile("EGAVGA.BGI") +
+                        " would be read as the program's EGAVGA.BGI in place of " + s.dosFile("egavga.bgi") +
+                        " (DOS names match in any case); choose another path\n";
              }},
         {.what = "an output on the executable",
          .prepare = CopyTheProgram,
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("bin/intro")}; },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("bin/intro")}; },
          .signal = 0, .exitCode = host::kExitUsage, .out = "",
          .err =
              [](const Scene& s) {
@@ -518,7 +530,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .inChild = [](const Scene& s) { RunTheCopy(s, {"--wav", s.in("bin/intro")}); }},
         {.what = "an output on the video recorder module",
          .prepare = CopyTheProgram,
-         .options = [](const Scene& s) { return std::vector<std::string>{"--trace", s.in("bin/intro-video.so")}; },
+         .options = [](const Scene& s) { return Arguments{"--trace", s.in("bin/intro-video.so")}; },
          .signal = 0, .exitCode = host::kExitUsage, .out = "",
          .err =
              [](const Scene& s) {
@@ -528,16 +540,11 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              },
          .inChild = [](const Scene& s) { RunTheCopy(s, {"--trace", s.in("bin/intro-video.so")}); }},
         {.what = "--version from a working folder that is gone",
-         .prepare = none, .options = [](const Scene&) { return std::vector<std::string>{"--version"}; },
+         .prepare = none, .options = [](const Scene&) { return Arguments{"--version"}; },
          .signal = 0, .exitCode = 0, .out = host::VersionText() + "\n", .err = silent, .withDosDirectory = false,
-         .inChild =
-             [](const Scene& s) {
-                 const fs::path gone = s.out / "gone";
-                 if (::mkdir(gone.c_str(), 0700) != 0 || ::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0)
-                     ::_exit(126);
-             }},
+         .inChild = StayInAFolderThatIsGone},
         {.what = "a run from a working folder that is gone",
-         .prepare = none, .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         .prepare = none, .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = host::kExitSystemRefused, .out = "",
          .err =
              [](const Scene&) {
@@ -545,14 +552,10 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                                     "directory); run intro from an existing folder or give --dos-directory\n");
              },
          .withDosDirectory = false,
-         .inChild =
-             [](const Scene& s) {
-                 const fs::path gone = s.out / "gone";
-                 if (::mkdir(gone.c_str(), 0700) != 0 || ::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0)
-                     ::_exit(126);
-             }},
+         .inChild = StayInAFolderThatIsGone},
         {.what = "no thread for the frames' encoders (ulimit -u)",
-         .prepare = OpenToNobody, .options = [](const Scene& s) { return std::vector<std::string>{"--frames", s.in("fr")}; },
+         .prepare = OpenToNobody,
+         .options = [](const Scene& s) { return Arguments{"--frames", s.in("fr")}; },
          .signal = 0, .exitCode = host::kExitSystemRefused, .out = "",
          .err =
              [](const Scene&) {
@@ -567,7 +570,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .check = [](const Scene& s) { EXPECT_FALSE(fs::exists(s.out / "fr")) << "an empty folder left behind"; },
          .asRoot = true, .underSanitizers = false},
         {.what = "a file size limit (ulimit -f)",
-         .prepare = none, .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         .prepare = none, .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
          .err = [](const Scene& s) { return "intro: cannot write " + s.in("a.wav") + ": File too large\n"; },
          .finished = {"a.wav"}, .inChild = [](const Scene&) { Limit(RLIMIT_FSIZE, 1 << 20); }},
@@ -580,7 +583,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  WriteFile(s.out / "run.log", "earlier lines\n");
                  WriteFile(s.out / "sound.log", "earlier sound\n");
              },
-         .options = [](const Scene&) { return std::vector<std::string>{"--trace", "/dev/stdout", "--wav", "/dev/fd/3"}; },
+         .options = [](const Scene&) { return Arguments{"--trace", "/dev/stdout", "--wav", "/dev/fd/3"}; },
          .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"run.log", "sound.log"},
          .inChild =
              [](const Scene& s) {
@@ -595,28 +598,35 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  EXPECT_EQ(ReadFile(s.out / "sound.log").substr(14, 4), "RIFF") << "the WAV after what was there";
              }},
         {.what = "a replaced file keeps its mode",
-         .prepare = [](const Scene& s) { fs::permissions(s.out / "a.wav", fs::perms::owner_read | fs::perms::owner_write); },
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         .prepare =
+             [](const Scene& s) { fs::permissions(s.out / "a.wav", fs::perms::owner_read | fs::perms::owner_write); },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
          .check =
              [](const Scene& s) {
                  EXPECT_EQ(fs::status(s.out / "a.wav").permissions(), fs::perms::owner_read | fs::perms::owner_write);
              }},
         {.what = "an output on a read-only file",
-         .prepare = [](const Scene& s) { fs::permissions(s.out / "a.wav", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
-         .options = [](const Scene& s) { return std::vector<std::string>{"--storyboard", s.in("s.png"), "--wav", s.in("a.wav")}; },
+         .prepare =
+             [](const Scene& s) {
+                 fs::permissions(s.out / "a.wav",
+                                 fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             },
+         .options = [](const Scene& s) { return Arguments{"--storyboard", s.in("s.png"), "--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
          .err =
              [](const Scene& s) {
-                 return "intro: cannot write " + s.in("a.wav") + ": it is read-only; make it writable or choose another path\n";
+                 return "intro: cannot write " + s.in("a.wav") +
+                        ": it is read-only; make it writable or choose another path\n";
              }},
         {.what = "an output on a read-only file of the system",
-         .prepare = none, .options = [](const Scene&) { return std::vector<std::string>{"--wav", "/proc/self/status"}; },
+         .prepare = none,
+         .options = [](const Scene&) { return Arguments{"--wav", "/proc/self/status"}; },
          .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
          .err =
              [](const Scene&) {
-                 return std::string("intro: cannot write /proc/self/status: it is read-only; make it writable or choose "
-                                    "another path\n");
+                 return std::string("intro: cannot write /proc/self/status: it is read-only; make it writable or "
+                                    "choose another path\n");
              }},
         {.what = "SIGTERM to a run whose output pipe is read by no one",
          .prepare = stalled, .options = OutputsOfAShortStalledRun,
@@ -632,7 +642,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .prepare = [](const Scene& s) { MakeFifo(s.out / "a.fifo"); },
          .options =
              [](const Scene& s) {
-                 return std::vector<std::string>{"--trace", s.in("t.trace"), "--wav", s.in("a.fifo"), "--storyboard",
+                 return Arguments{"--trace", s.in("t.trace"), "--wav", s.in("a.fifo"), "--storyboard",
                                                  s.in("s.png")};
              },
          .signal = 0, .exitCode = 255, .out = "", .err = silent, .finished = {"s.png"},
@@ -648,27 +658,29 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .check = [](const Scene& s) { EXPECT_TRUE(ReadFile(s.out / "t.trace").ends_with(" exit 255\n")); }},
         {.what = "an output name of 244 characters",
          .prepare = none,
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in(std::string(240, 'n') + ".wav")}; },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in(std::string(240, 'n') + ".wav")}; },
          .signal = 0, .exitCode = 0, .out = "", .err = silent,
-         .check = [](const Scene& s) { EXPECT_TRUE(IsPatchedWav(ReadFile(s.out / (std::string(240, 'n') + ".wav")))); }},
+         .check =
+             [](const Scene& s) { EXPECT_TRUE(IsPatchedWav(ReadFile(s.out / (std::string(240, 'n') + ".wav")))); }},
         {.what = "a start past the end, recorded as .mkv",
          .prepare = none,
          .options =
              [](const Scene& s) {
-                 return std::vector<std::string>{"--start-at", "1000", "--record", s.in("p.mkv"), "--wav", s.in("a.wav")};
+                 return Arguments{"--start-at", "1000", "--record", s.in("p.mkv"), "--wav", s.in("a.wav")};
              },
          .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
          .check = [](const Scene& s) { recording_test::ExpectRecordingOfRun(s.in("p.mkv"), 0); }},
         {.what = "a start past the end, recorded as .mp4",
          .prepare = none,
-         .options = [](const Scene& s) { return std::vector<std::string>{"--start-at", "1000", "--record", s.in("r.mp4")}; },
+         .options = [](const Scene& s) { return Arguments{"--start-at", "1000", "--record", s.in("r.mp4")}; },
          .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"r.mp4"},
          .check = [](const Scene& s) { recording_test::ExpectRecordingOfRun(s.in("r.mp4"), 0); }},
         {.what = "a write-only sample",
          .prepare =
              [](const Scene& s) {
                  OpenToNobody(s);
-                 fs::permissions(s.dos.sample(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+                 fs::permissions(s.dos.sample(),
+                                 fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
              },
          .options = noOutputs, .signal = 0, .exitCode = 5, .out = sampleError,
          .err =
@@ -680,13 +692,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .inChild = [](const Scene&) { BecomeNobody(); }, .asRoot = true},
         {.what = "a sample larger than a DOS file can be",
          .prepare = [](const Scene& s) { fs::resize_file(s.dos.sample(), std::uintmax_t{10} << 30); },
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = 5, .out = sampleError,
          .err =
              [](const Scene& s) {
                  return "intro: " + s.dosFile("Lame.Snd") +
-                        " is 10737418240 bytes, larger than a DOS file can be (4294967295 bytes), so the program cannot "
-                        "read it whole\n";
+                        " is 10737418240 bytes, larger than a DOS file can be (4294967295 bytes), so the program "
+                        "cannot read it whole\n";
              },
          .finished = {"a.wav"}},
         {.what = "a damaged driver file",
@@ -696,7 +708,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  driver[20] ^= 1;
                  WriteFile(s.dos.folder / "EGAVGA.BGI", driver);
              },
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = 1, .out = driverError,
          .err =
              [](const Scene& s) {
@@ -707,7 +719,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .finished = {"a.wav"}},
         {.what = "a record scale that is no whole number",
          .prepare = none,
-         .options = [](const Scene& s) { return std::vector<std::string>{"--record", s.in("r.mp4"), "--record-scale", "2.0"}; },
+         .options = [](const Scene& s) { return Arguments{"--record", s.in("r.mp4"), "--record-scale", "2.0"}; },
          .signal = 0, .exitCode = host::kExitUsage, .out = "",
          .err =
              [](const Scene&) {
@@ -716,38 +728,49 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              }},
         {.what = "a record scale for an .MKV",
          .prepare = none,
-         .options = [](const Scene& s) { return std::vector<std::string>{"--record", s.in("r.MKV"), "--record-scale", "4"}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
-         .err = [](const Scene&) { return std::string("intro: --record-scale: an .mkv recording is always lossless at 640x480\n"); }},
-        {.what = "a recording named without an extension",
-         .prepare = none, .options = [](const Scene& s) { return std::vector<std::string>{"--record", s.in("mp4")}; },
-         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
-         .err = [](const Scene& s) { return "intro: cannot record " + s.in("mp4") + ": the video file name must end in .mp4 or .mkv\n"; }},
-        {.what = "a start later than any run",
-         .prepare = none, .options = [](const Scene&) { return std::vector<std::string>{"--start-at", "1000000"}; },
+         .options = [](const Scene& s) { return Arguments{"--record", s.in("r.MKV"), "--record-scale", "4"}; },
          .signal = 0, .exitCode = host::kExitUsage, .out = "",
          .err =
              [](const Scene&) {
-                 return std::string("intro: --start-at: '1000000' is more seconds than a start can be at (at most 999999)\n");
+                 return std::string("intro: --record-scale: an .mkv recording is always lossless at 640x480\n");
+             }},
+        {.what = "a recording named without an extension",
+         .prepare = none, .options = [](const Scene& s) { return Arguments{"--record", s.in("mp4")}; },
+         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: cannot record " + s.in("mp4") + ": the video file name must end in .mp4 or .mkv\n";
+             }},
+        {.what = "a start later than any run",
+         .prepare = none, .options = [](const Scene&) { return Arguments{"--start-at", "1000000"}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string(
+                     "intro: --start-at: '1000000' is more seconds than a start can be at (at most 999999)\n");
              }},
         {.what = "two outputs on /dev/null",
-         .prepare = none, .options = [](const Scene&) { return std::vector<std::string>{"--wav", "/dev/null", "--trace", "/dev/null"}; },
+         .prepare = none,
+         .options = [](const Scene&) { return Arguments{"--wav", "/dev/null", "--trace", "/dev/null"}; },
          .signal = 0, .exitCode = 0, .out = "", .err = silent},
         {.what = "an output on a descriptor that is not open",
-         .prepare = none, .options = [](const Scene&) { return std::vector<std::string>{"--wav", "/dev/fd/200"}; },
+         .prepare = none, .options = [](const Scene&) { return Arguments{"--wav", "/dev/fd/200"}; },
          .signal = 0, .exitCode = host::kExitUsage, .out = "",
-         .err = [](const Scene&) { return std::string("intro: --wav /dev/fd/200 names descriptor 200, which is not open\n"); }},
+         .err =
+             [](const Scene&) {
+                 return std::string("intro: --wav /dev/fd/200 names descriptor 200, which is not open\n");
+             }},
         {.what = "the cleanup of partial files takes only those of ended runs",
          .prepare =
              [](Scene& s) {
-                 WriteFile(s.out / ".intro-partial-4194303.notes", "a user's notes, named like an older build's partial");
+                 WriteFile(s.out / ".intro-partial-4194303.notes", "a user's notes, named as an older build's partial");
                  WriteFile(s.out / ".intro-partial-0123456789abcdef.x.wav", "a live run's");
                  WriteFile(s.out / ".intro-partial-fedcba9876543210.y.wav", "an ended run's");
                  const int live = ::open((s.out / ".intro-partial-0123456789abcdef.x.wav").c_str(), O_RDONLY);
                  ASSERT_EQ(::flock(live, LOCK_EX), 0);
                  s.undos.push_back([live] { ::close(live); });
              },
-         .options = [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
          .gone = {".intro-partial-fedcba9876543210.y.wav"}},
     };

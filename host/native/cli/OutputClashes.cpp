@@ -101,7 +101,8 @@ std::optional<std::string> FindOutputClash(const Options& options) {
         const FileIdentity identity = IdentityOf(output.path);
         for (std::size_t j = 0; j < i; ++j)
             if (IdentityOf(outputs[j].path) == identity && !IsDevice(output.path))
-                return Describe(outputs[j]) + " and " + Describe(output) + " are the same file; give each output its own";
+                return Describe(outputs[j]) + " and " + Describe(output) +
+                       " are the same file; give each output its own";
         if (options.framesFolder && output.name != "--frames" && IsFrameName(output.path) &&
             FolderIdentityOf(output.path) == IdentityOf(*options.framesFolder))
             return Describe(output) + " would be among the frames that --frames " + options.framesFolder->string() +

@@ -78,7 +78,11 @@ int OutputFile::create(const std::filesystem::path& path, OutputFailure& failure
 
 OutputFile::OutputFile(std::unique_ptr<PartialOutput> place, bool stream, OutputFailure& failure,
                        std::filesystem::path output)
-    : place_(std::move(place)), path_(place_->finalPath()), stream_(stream), failure_(failure), output_(std::move(output)) {}
+    : place_(std::move(place)),
+      path_(place_->finalPath()),
+      stream_(stream),
+      failure_(failure),
+      output_(std::move(output)) {}
 
 void OutputFile::commit() {
     flush();

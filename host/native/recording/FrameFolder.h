@@ -26,7 +26,8 @@ public:
     void keep() { created_ = false; }
 
 private:
-    FrameFolder(std::filesystem::path path, int fd, bool created) : path_(std::move(path)), fd_(fd), created_(created) {}
+    FrameFolder(std::filesystem::path path, int fd, bool created)
+        : path_(std::move(path)), fd_(fd), created_(created) {}
 
     std::filesystem::path path_;
     int fd_;  // holds the folder's lock
