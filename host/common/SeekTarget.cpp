@@ -44,7 +44,13 @@ std::optional<std::string> ParseStartAt(std::string_view text, SeekTarget& targe
         }
     }
     std::string message(1, '\'');
-    message.append(text).append("' is neither a number of seconds nor a scene (").append(SceneNameList()).append(")");
+    message.append(text);
+    // A number that Seconds refused for its size alone.
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) &&
+        text.find_first_not_of("0123456789.") == std::string_view::npos && text.find('.') == text.rfind('.') &&
+        text.find('.') > 6)
+        return message.append("' is more seconds than a start can be at (at most 999999)");
+    message.append("' is neither a number of seconds nor a scene (").append(SceneNameList()).append(")");
     return message;
 }
 

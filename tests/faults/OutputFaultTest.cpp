@@ -154,7 +154,9 @@ TEST(OutputFaults, SigintOrSigtermMidRunFinishesEveryOutput) {
                 for (; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
                     trace.append(buffer, static_cast<std::size_t>(n));
                 ::close(reader);
-            });
+            },
+            // Caught, as in a terminal's job, whatever the test's own runner ignores.
+            [signal] { ::signal(signal, SIG_DFL); });
         EXPECT_EQ(result.exitCode, 255);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "");

@@ -1,18 +1,27 @@
-// Runs that could lose a file: outputs on one file or on the program's own
-// files, an output that cannot be created after one that could, a run killed
-// or hung up on mid-way, pipes where the program's files should be, empty
-// option values, a run from a folder without the data files. Each case checks
-// the exit code, what the run wrote on standard output and standard error,
-// and that every file that was there before is byte for byte as it was,
-// unless the run finished it as one of its outputs.
+// Runs that could lose a file: outputs on one file, on the program's own
+// files or among the frames, an output that cannot be created after one that
+// could, a run killed, hung up on or stopped mid-way, pipes where the
+// program's files should be or read by no one, empty option values, a run
+// from a folder without the data files or without a working folder, two runs
+// in separate PID namespaces, closed standard streams, partial files removed
+// mid-run, a full disk, the system's limits. Each case checks the exit code,
+// what the run wrote on standard output and standard error, and that every
+// file that was there before is byte for byte as it was, unless the run
+// finished it as one of its outputs.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -20,6 +29,8 @@
 
 #include "FaultRun.h"
 #include "host/native/cli/ExitCodes.h"
+#include "host/native/cli/Version.h"
+#include "recording/MediaProbe.h"
 
 namespace {
 
@@ -29,44 +40,62 @@ using faults_test::DosFolder;
 using faults_test::IsCompletePng;
 using faults_test::IsPatchedWav;
 using host_test::EndsWithin;
+using host_test::ProcessResult;
 using host_test::ReadFile;
 using host_test::RunIntroProcess;
 using host_test::TemporaryFolder;
 using host_test::WriteFile;
 
+using Arguments = std::vector<std::string>;
+
 constexpr const char* kPartialPrefix = ".intro-partial-";
+// Files larger than this are compared by their size only (a sparse sample of 10 GiB).
+constexpr std::uintmax_t kLargestComparedFile = 64 << 20;
 
 struct Scene {
+    ~Scene() {
+        for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) (*undo)();
+    }
     // A sample large enough that loading it alone traces more than the
     // trace's buffer holds, so the trace reaches its pipe while the intro runs.
     DosFolder dos{std::string(40'000, '\x90')};
     TemporaryFolder out;
+    std::vector<std::function<void()>> undos;  // what a case set up beyond the folders: mounts, locks
+    ProcessResult other;                       // a second run's, for a case that runs two
     std::string in(const std::string& name) const { return (out / name).string(); }
     std::string dosFile(const std::string& name) const { return (dos.folder / name).string(); }
 };
+
+std::string Contents(const fs::path& path) {
+    const std::uintmax_t size = fs::file_size(path);
+    return size > kLargestComparedFile ? "a file of " + std::to_string(size) + " bytes" : ReadFile(path);
+}
 
 // Every regular file under the folders, by path, with its bytes.
 std::map<fs::path, std::string> Snapshot(const Scene& scene) {
     std::map<fs::path, std::string> files;
     for (const fs::path& top : {scene.dos.folder.path(), scene.out.path()})
         for (const auto& entry : fs::recursive_directory_iterator(top))
-            if (entry.is_regular_file() && !entry.is_symlink()) files[entry.path()] = ReadFile(entry.path());
+            if (entry.is_regular_file() && !entry.is_symlink()) files[entry.path()] = Contents(entry.path());
     return files;
 }
 
-std::vector<fs::path> PartialFiles(const Scene& scene) {
+// The partial files under the out folder that were not there before.
+std::vector<fs::path> PartialFiles(const Scene& scene, const std::map<fs::path, std::string>& before = {}) {
     std::vector<fs::path> partials;
     for (const auto& entry : fs::recursive_directory_iterator(scene.out.path()))
-        if (entry.path().filename().string().starts_with(kPartialPrefix)) partials.push_back(entry.path());
+        if (entry.path().filename().string().starts_with(kPartialPrefix) && !before.contains(entry.path()))
+            partials.push_back(entry.path());
     return partials;
 }
 
 // A finished output of its kind: a WAV whose header matches its data, a whole
-// PNG, an mp4 with its index.
-bool IsFinished(const fs::path& path, const std::string& bytes) {
+// PNG, an mp4 with its index, a log appended to.
+bool IsFinished(const fs::path& path, const std::string& bytes, const std::string& earlier) {
     if (path.extension() == ".wav") return IsPatchedWav(bytes);
     if (path.extension() == ".png") return IsCompletePng(bytes);
     if (path.extension() == ".mp4") return bytes.compare(4, 4, "ftyp") == 0 && bytes.find("moov") != std::string::npos;
+    if (path.extension() == ".log") return bytes.size() > earlier.size() && bytes.starts_with(earlier);
     return false;
 }
 
@@ -81,10 +110,98 @@ std::vector<std::string> OutputsOfAStalledRun(const Scene& s) {
     return {"--trace", s.in("trace.fifo"), "--wav", s.in("a.wav"), "--storyboard", s.in("s.png"), "--record",
             s.in("r.mp4")};
 }
+// The same without the recording, for runs that go to their end.
+std::vector<std::string> OutputsOfAShortStalledRun(const Scene& s) {
+    return {"--trace", s.in("trace.fifo"), "--wav", s.in("a.wav"), "--storyboard", s.in("s.png")};
+}
+
+// Reads a pipe's first bytes: the run that writes it is then under way and
+// waits for the pipe. The reading end, still open.
+int ReadFirstBytes(const fs::path& fifo) {
+    const int reader = ::open(fifo.c_str(), O_RDONLY);
+    char buffer[65536];
+    EXPECT_GT(::read(reader, buffer, sizeof buffer), 0);
+    return reader;
+}
+
+// Reads the pipe to its end, then closes it.
+std::string Drain(int reader) {
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+    return bytes;
+}
+
+// In the run's process before the intro starts: the intro becomes process 1
+// of a PID namespace of its own, as in a container (`unshare --pid --fork`).
+void EnterPidNamespace() {
+    if (::unshare(CLONE_NEWPID) != 0) ::_exit(126);
+    const pid_t intro = ::fork();
+    if (intro == 0) return;
+    int status = 0;
+    ::waitpid(intro, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// In the run's process: its working folder is removed under it.
+void StayInAFolderThatIsGone(const Scene& s) {
+    const fs::path gone = s.out / "gone";
+    if (::mkdir(gone.c_str(), 0700) != 0 || ::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) ::_exit(126);
+}
+
+// In the run's process: the run is the user nobody's.
+void BecomeNobody() {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+}
+
+// Lets the user nobody run in the scene: its folders open to all, the data files readable.
+void OpenToNobody(const Scene& s) {
+    fs::permissions(s.out.path(), fs::perms::all);
+    fs::permissions(s.dos.folder.path(), fs::perms::all);
+    const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(s.dos.folder / "EGAVGA.BGI", readable);
+    fs::permissions(s.dos.sample(), readable | writable);
+}
+
+// A copy of the executable and its module in the out folder, for cases that
+// would destroy them if they went wrong.
+void CopyTheProgram(const Scene& s) {
+    fs::create_directory(s.out / "bin");
+    fs::copy_file(INTRO_EXECUTABLE, s.out / "bin/intro");
+    fs::copy_file(fs::path(INTRO_EXECUTABLE).parent_path() / "intro-video.so", s.out / "bin/intro-video.so");
+}
+
+// In the run's process: runs the copy with `arguments` instead.
+void RunTheCopy(const Scene& s, std::vector<std::string> arguments) {
+    const std::string copy = s.in("bin/intro");
+    std::vector<char*> argv{const_cast<char*>(copy.c_str())};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    ::execv(copy.c_str(), argv.data());
+    ::_exit(127);
+}
+
+void Limit(int resource, rlim_t limit) {
+    const rlimit value{limit, limit};
+    if (::setrlimit(resource, &value) != 0) ::_exit(126);
+}
+
+// A valid WAV of `dataBytes` of silence.
+std::string SilentWav(std::uint32_t dataBytes) {
+    const auto le = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+        return out;
+    };
+    return "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(48000, 4) +
+           le(192000, 4) + le(4, 2) + le(16, 2) + "data" + le(dataBytes, 4) + std::string(dataBytes, '\0');
+}
 
 struct Case {
     const char* what;
-    std::function<void(const Scene&)> prepare;  // beyond the earlier outputs every case has
+    std::function<void(Scene&)> prepare;  // beyond the earlier outputs every case has
     std::function<std::vector<std::string>(const Scene&)> options;
     int signal;    // sent mid-run (0: none)
     int exitCode;  // -1: killed
@@ -93,11 +210,32 @@ struct Case {
     std::set<std::string> finished = {};  // earlier outputs the run replaces with finished ones
     bool inOutFolder = false;             // the run's working folder (else the test's)
     bool withDosDirectory = true;         // else the working folder is the DOS current directory
+    std::function<void(const Scene&)> inChild = {};    // in the run's process before the intro starts
+    std::function<void(Scene&, pid_t)> during = {};    // while the run goes, instead of the signal
+    std::function<void(const Scene&)> check = {};      // what else the run must have left
+    std::set<std::string> gone = {};                   // earlier files of the out folder the run removes
+    bool headless = true;
+    bool asRoot = false;  // the case needs root: mounts, PID namespaces, another user
+    // False for a case the sanitizers' own machinery cannot take (LeakSanitizer
+    // needs a thread of its own at the end).
+    bool underSanitizers = true;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
     const auto none = [](const Scene&) {};
     const auto stalled = [](const Scene& s) { MakeFifo(s.out / "trace.fifo"); };
+    const auto noOutputs = [](const Scene&) { return std::vector<std::string>{}; };
+    const auto silent = [](const Scene&) { return std::string(); };
+    const std::string sampleError = "Runtime error 005 at 0000:0123.\n";
+    const std::string driverError = "BGI Error: Graphics not initialized (use InitGraph)\n";
     const Case cases[] = {
         {"two outputs on one file",
          none,
@@ -234,22 +372,430 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                     " (the DOS current directory; use --dos-directory or run from the build folder)\n";
          },
          {"a.wav"}, true, false},
+        {.what = "two runs in separate PID namespaces, both process 1, writing the same outputs at once",
+         .prepare =
+             [](Scene& s) {
+                 MakeFifo(s.out / "a.fifo");
+                 MakeFifo(s.out / "b.fifo");
+             },
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
+                                                 s.in("s.png")};
+             },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"s.png"},
+         .inChild = [](const Scene&) { EnterPidNamespace(); },
+         .during =
+             [](Scene& s, pid_t) {
+                 // The other run, at another time of day: other lines, other pictures.
+                 std::vector<std::string> other{"--headless", "--machine", "host", "--time-of-day", "01:02:03.04",
+                                                "--dos-directory", s.dos.folder.path().string(), "--wav",
+                                                s.in("b.fifo"), "--trace", s.in("t.trace"), "--storyboard",
+                                                s.in("s.png")};
+                 std::thread second([&] { s.other = RunIntroProcess(other, {}, EnterPidNamespace); });
+                 // Both under way, each waiting for its pipe, with their partial files open.
+                 const int a = ReadFirstBytes(s.out / "a.fifo");
+                 const int b = ReadFirstBytes(s.out / "b.fifo");
+                 Drain(a);
+                 Drain(b);
+                 second.join();
+             },
+         .check =
+             [](const Scene& s) {
+                 EXPECT_EQ(s.other.exitCode, 0) << s.other.err;
+                 EXPECT_EQ(s.other.err, "");
+                 // Each file is whole and from one run: as that run alone writes it.
+                 const std::string trace = ReadFile(s.out / "t.trace");
+                 const std::string sheet = ReadFile(s.out / "s.png");
+                 bool fromOneRun = false;
+                 for (const char* timeOfDay : {"12:34:56.78", "01:02:03.04"}) {
+                     TemporaryFolder alone;
+                     const auto result = RunIntroProcess(
+                         {"--headless", "--machine", "host", "--time-of-day", timeOfDay, "--dos-directory",
+                          s.dos.folder.path().string(), "--trace", (alone / "t.trace").string(), "--storyboard",
+                          (alone / "s.png").string()});
+                     ASSERT_EQ(result.exitCode, 0);
+                     fromOneRun = fromOneRun ||
+                                  (trace == ReadFile(alone / "t.trace") && sheet == ReadFile(alone / "s.png"));
+                 }
+                 EXPECT_TRUE(fromOneRun) << "the outputs mix the two runs";
+             },
+         .asRoot = true},
+        {.what = "standard error closed, with a notice to give",
+         .prepare = none,
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav", "s.png"},
+         .inChild =
+             [](const Scene&) {
+                 // No display: the run says so on standard error and goes on headless.
+                 ::unsetenv("DISPLAY");
+                 ::unsetenv("WAYLAND_DISPLAY");
+                 ::close(STDERR_FILENO);
+             },
+         .headless = false},
+        {.what = "standard input and output closed, with the program's error report to write",
+         .prepare = [](const Scene& s) { fs::remove(s.dos.sample()); },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
+         .signal = 0, .exitCode = 2, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: Lame.Snd not found in " + s.dos.folder.path().string() +
+                        " (the DOS current directory; use --dos-directory or run from the build folder)\n";
+             },
+         .finished = {"a.wav", "s.png"},
+         .inChild =
+             [](const Scene&) {
+                 ::close(STDIN_FILENO);
+                 ::close(STDOUT_FILENO);
+             }},
+        {.what = "every partial file removed mid-run",
+         .prepare = [](const Scene& s) { MakeFifo(s.out / "a.fifo"); },
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
+                                                 s.in("s.png"), "--record", s.in("r.mp4"), "--record-scale", "1"};
+             },
+         .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
+         .err =
+             [](const Scene& s) {
+                 std::string lines;
+                 for (const char* name : {"r.mp4", "s.png", "t.trace"})
+                     lines += "intro: cannot write " + s.in(name) +
+                              ": its partial file was removed while the run wrote it\n";
+                 return lines;
+             },
+         .during =
+             [](Scene& s, pid_t) {
+                 const int reader = ReadFirstBytes(s.out / "a.fifo");
+                 for (const fs::path& partial : PartialFiles(s)) fs::remove(partial);
+                 Drain(reader);
+             },
+         .check = [](const Scene& s) { EXPECT_FALSE(fs::exists(s.out / "t.trace")); }},
+        {.what = "a full disk, which holds an earlier WAV",
+         .prepare =
+             [](Scene& s) {
+                 const fs::path disk = s.out / "disk";
+                 fs::create_directory(disk);
+                 ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=3m"), 0) << std::strerror(errno);
+                 s.undos.push_back([disk] { ::umount(disk.c_str()); });
+                 WriteFile(disk / "w.wav", SilentWav(11'000));
+             },
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--trace", s.in("disk/t.trace"), "--wav", s.in("disk/w.wav")};
+             },
+         .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: cannot write " + s.in("disk/t.trace") + ": No space left on device\n" +
+                        "intro: cannot write " + s.in("disk/w.wav") + ": No space left on device\n";
+             },
+         .check =
+             [](const Scene& s) {
+                 const std::string trace = ReadFile(s.out / "disk/t.trace");
+                 EXPECT_TRUE(!trace.empty() && trace.ends_with("\n")) << "whole lines";
+             },
+         .asRoot = true},
+        {.what = "an output among the frames",
+         .prepare = none,
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--frames", s.in("fr"), "--trace", s.in("fr/frame-000100.png")};
+             },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: --trace " + s.in("fr/frame-000100.png") + " would be among the frames that --frames " +
+                        s.in("fr") + " writes; choose another path\n";
+             }},
+        {.what = "an output that differs from the driver file only in case",
+         .prepare = [](const Scene& s) { fs::rename(s.dos.folder / "EGAVGA.BGI", s.dos.folder / "egavga.bgi"); },
+         .options = [](const Scene& s) { return Arguments{"--trace", s.dosFile("EGAVGA.BGI")}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: --trace " + s.dosFile("EGAVGA.BGI") +
+                        " would be read as the program's EGAVGA.BGI in place of " + s.dosFile("egavga.bgi") +
+                        " (DOS names match in any case); choose another path\n";
+             }},
+        {.what = "an output on the executable",
+         .prepare = CopyTheProgram,
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("bin/intro")}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: --wav " + s.in("bin/intro") + " would overwrite " +
+                        fs::canonical(s.out / "bin/intro").string() + ", the program itself; choose another path\n";
+             },
+         .inChild = [](const Scene& s) { RunTheCopy(s, {"--wav", s.in("bin/intro")}); }},
+        {.what = "an output on the video recorder module",
+         .prepare = CopyTheProgram,
+         .options = [](const Scene& s) { return Arguments{"--trace", s.in("bin/intro-video.so")}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: --trace " + s.in("bin/intro-video.so") + " would overwrite " +
+                        fs::canonical(s.out / "bin/intro-video.so").string() +
+                        ", the program's video recorder; choose another path\n";
+             },
+         .inChild = [](const Scene& s) { RunTheCopy(s, {"--trace", s.in("bin/intro-video.so")}); }},
+        {.what = "--version from a working folder that is gone",
+         .prepare = none, .options = [](const Scene&) { return Arguments{"--version"}; },
+         .signal = 0, .exitCode = 0, .out = host::VersionText() + "\n", .err = silent, .withDosDirectory = false,
+         .inChild = StayInAFolderThatIsGone},
+        {.what = "a run from a working folder that is gone",
+         .prepare = none, .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
+         .signal = 0, .exitCode = host::kExitSystemRefused, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string("intro: the working folder, the DOS current directory, is gone (No such file or "
+                                    "directory); run intro from an existing folder or give --dos-directory\n");
+             },
+         .withDosDirectory = false,
+         .inChild = StayInAFolderThatIsGone},
+        {.what = "no thread for the frames' encoders (ulimit -u)",
+         .prepare = OpenToNobody,
+         .options = [](const Scene& s) { return Arguments{"--frames", s.in("fr")}; },
+         .signal = 0, .exitCode = host::kExitSystemRefused, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string("intro: cannot start the frame encoders: Resource temporarily unavailable (the "
+                                    "limit of processes or of memory is reached)\n");
+             },
+         .inChild =
+             [](const Scene&) {
+                 BecomeNobody();
+                 Limit(RLIMIT_NPROC, 1);
+             },
+         .check = [](const Scene& s) { EXPECT_FALSE(fs::exists(s.out / "fr")) << "an empty folder left behind"; },
+         .asRoot = true, .underSanitizers = false},
+        {.what = "a file size limit (ulimit -f)",
+         .prepare = none, .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
+         .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
+         .err = [](const Scene& s) { return "intro: cannot write " + s.in("a.wav") + ": File too large\n"; },
+         .finished = {"a.wav"}, .inChild = [](const Scene&) { Limit(RLIMIT_FSIZE, 1 << 20); }},
+        {.what = "SIGHUP mid-run under nohup", .prepare = stalled, .options = OutputsOfAShortStalledRun,
+         .signal = SIGHUP, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav", "s.png"},
+         .inChild = [](const Scene&) { ::signal(SIGHUP, SIG_IGN); }},
+        {.what = "outputs that name descriptors of the run, opened to append",
+         .prepare =
+             [](const Scene& s) {
+                 WriteFile(s.out / "run.log", "earlier lines\n");
+                 WriteFile(s.out / "sound.log", "earlier sound\n");
+             },
+         .options = [](const Scene&) { return Arguments{"--trace", "/dev/stdout", "--wav", "/dev/fd/3"}; },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"run.log", "sound.log"},
+         .inChild =
+             [](const Scene& s) {
+                 // As `>> run.log 3>> sound.log` would.
+                 const int log = ::open((s.out / "run.log").c_str(), O_WRONLY | O_APPEND);
+                 const int sound = ::open((s.out / "sound.log").c_str(), O_WRONLY | O_APPEND);
+                 if (log < 0 || sound < 0 || ::dup2(log, STDOUT_FILENO) < 0 || ::dup2(sound, 3) < 0) ::_exit(126);
+             },
+         .check =
+             [](const Scene& s) {
+                 EXPECT_TRUE(ReadFile(s.out / "run.log").ends_with(" exit 0\n")) << "the whole trace";
+                 EXPECT_EQ(ReadFile(s.out / "sound.log").substr(14, 4), "RIFF") << "the WAV after what was there";
+             }},
+        {.what = "a replaced file keeps its mode",
+         .prepare =
+             [](const Scene& s) { fs::permissions(s.out / "a.wav", fs::perms::owner_read | fs::perms::owner_write); },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
+         .check =
+             [](const Scene& s) {
+                 EXPECT_EQ(fs::status(s.out / "a.wav").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+             }},
+        {.what = "an output on a read-only file",
+         .prepare =
+             [](const Scene& s) {
+                 fs::permissions(s.out / "a.wav",
+                                 fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             },
+         .options = [](const Scene& s) { return Arguments{"--storyboard", s.in("s.png"), "--wav", s.in("a.wav")}; },
+         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: cannot write " + s.in("a.wav") +
+                        ": it is read-only; make it writable or choose another path\n";
+             }},
+        {.what = "an output on a read-only file of the system",
+         .prepare = none,
+         .options = [](const Scene&) { return Arguments{"--wav", "/proc/self/status"}; },
+         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string("intro: cannot write /proc/self/status: it is read-only; make it writable or "
+                                    "choose another path\n");
+             }},
+        {.what = "SIGTERM to a run whose output pipe is read by no one",
+         .prepare = stalled, .options = OutputsOfAShortStalledRun,
+         .signal = 0, .exitCode = 255, .out = "", .err = silent, .finished = {"a.wav", "s.png"},
+         .during =
+             [](Scene& s, pid_t child) {
+                 const int reader = ReadFirstBytes(s.out / "trace.fifo");
+                 ::kill(child, SIGTERM);
+                 EXPECT_TRUE(EndsWithin(child, 5s)) << "the run still waits for its pipe";
+                 ::close(reader);
+             }},
+        {.what = "SIGTERM as soon as the first output exists",
+         .prepare = [](const Scene& s) { MakeFifo(s.out / "a.fifo"); },
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--trace", s.in("t.trace"), "--wav", s.in("a.fifo"), "--storyboard",
+                                                 s.in("s.png")};
+             },
+         .signal = 0, .exitCode = 255, .out = "", .err = silent, .finished = {"s.png"},
+         .during =
+             [](Scene& s, pid_t child) {
+                 // The trace's partial file is made first; the run then waits for the WAV's pipe.
+                 for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+                      PartialFiles(s).empty() && std::chrono::steady_clock::now() < deadline;)
+                     std::this_thread::sleep_for(1ms);
+                 ::kill(child, SIGTERM);
+                 Drain(::open((s.out / "a.fifo").c_str(), O_RDONLY));
+             },
+         .check = [](const Scene& s) { EXPECT_TRUE(ReadFile(s.out / "t.trace").ends_with(" exit 255\n")); }},
+        {.what = "an output name of 244 characters",
+         .prepare = none,
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in(std::string(240, 'n') + ".wav")}; },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent,
+         .check =
+             [](const Scene& s) { EXPECT_TRUE(IsPatchedWav(ReadFile(s.out / (std::string(240, 'n') + ".wav")))); }},
+        {.what = "a start past the end, recorded as .mkv",
+         .prepare = none,
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--start-at", "1000", "--record", s.in("p.mkv"), "--wav", s.in("a.wav")};
+             },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
+         .check = [](const Scene& s) { recording_test::ExpectRecordingOfRun(s.in("p.mkv"), 0); }},
+        {.what = "a start past the end, recorded as .mp4",
+         .prepare = none,
+         .options = [](const Scene& s) { return Arguments{"--start-at", "1000", "--record", s.in("r.mp4")}; },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"r.mp4"},
+         .check = [](const Scene& s) { recording_test::ExpectRecordingOfRun(s.in("r.mp4"), 0); }},
+        {.what = "a write-only sample",
+         .prepare =
+             [](const Scene& s) {
+                 OpenToNobody(s);
+                 fs::permissions(s.dos.sample(),
+                                 fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+             },
+         .options = noOutputs, .signal = 0, .exitCode = 5, .out = sampleError,
+         .err =
+             [](const Scene& s) {
+                 return "intro: " + s.dosFile("Lame.Snd") +
+                        " cannot be opened for reading and writing, as the program opens it (Permission denied); make "
+                        "it readable\n";
+             },
+         .inChild = [](const Scene&) { BecomeNobody(); }, .asRoot = true},
+        {.what = "a sample larger than a DOS file can be",
+         .prepare = [](const Scene& s) { fs::resize_file(s.dos.sample(), std::uintmax_t{10} << 30); },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
+         .signal = 0, .exitCode = 5, .out = sampleError,
+         .err =
+             [](const Scene& s) {
+                 return "intro: " + s.dosFile("Lame.Snd") +
+                        " is 10737418240 bytes, larger than a DOS file can be (4294967295 bytes), so the program "
+                        "cannot read it whole\n";
+             },
+         .finished = {"a.wav"}},
+        {.what = "a damaged driver file",
+         .prepare =
+             [](const Scene& s) {
+                 std::string driver = ReadFile(s.dos.folder / "EGAVGA.BGI");
+                 driver[20] ^= 1;
+                 WriteFile(s.dos.folder / "EGAVGA.BGI", driver);
+             },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
+         .signal = 0, .exitCode = 1, .out = driverError,
+         .err =
+             [](const Scene& s) {
+                 return "intro: " + s.dosFile("EGAVGA.BGI") +
+                        " is not a graphics driver file in the program's format (damaged, or from elsewhere); use the "
+                        "EGAVGA.BGI the build makes\n";
+             },
+         .finished = {"a.wav"}},
+        {.what = "a record scale that is no whole number",
+         .prepare = none,
+         .options = [](const Scene& s) { return Arguments{"--record", s.in("r.mp4"), "--record-scale", "2.0"}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string("intro: --record-scale: '2.0' is not a whole number from 1 to 6 (intro --help "
+                                    "lists the options)\n");
+             }},
+        {.what = "a record scale for an .MKV",
+         .prepare = none,
+         .options = [](const Scene& s) { return Arguments{"--record", s.in("r.MKV"), "--record-scale", "4"}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string("intro: --record-scale: an .mkv recording is always lossless at 640x480\n");
+             }},
+        {.what = "a recording named without an extension",
+         .prepare = none, .options = [](const Scene& s) { return Arguments{"--record", s.in("mp4")}; },
+         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: cannot record " + s.in("mp4") + ": the video file name must end in .mp4 or .mkv\n";
+             }},
+        {.what = "a start later than any run",
+         .prepare = none, .options = [](const Scene&) { return Arguments{"--start-at", "1000000"}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string(
+                     "intro: --start-at: '1000000' is more seconds than a start can be at (at most 999999)\n");
+             }},
+        {.what = "two outputs on /dev/null",
+         .prepare = none,
+         .options = [](const Scene&) { return Arguments{"--wav", "/dev/null", "--trace", "/dev/null"}; },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent},
+        {.what = "an output on a descriptor that is not open",
+         .prepare = none, .options = [](const Scene&) { return Arguments{"--wav", "/dev/fd/200"}; },
+         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .err =
+             [](const Scene&) {
+                 return std::string("intro: --wav /dev/fd/200 names descriptor 200, which is not open\n");
+             }},
+        {.what = "the cleanup of partial files takes only those of ended runs",
+         .prepare =
+             [](Scene& s) {
+                 WriteFile(s.out / ".intro-partial-4194303.notes", "a user's notes, named as an older build's partial");
+                 WriteFile(s.out / ".intro-partial-0123456789abcdef.x.wav", "a live run's");
+                 WriteFile(s.out / ".intro-partial-fedcba9876543210.y.wav", "an ended run's");
+                 const int live = ::open((s.out / ".intro-partial-0123456789abcdef.x.wav").c_str(), O_RDONLY);
+                 ASSERT_EQ(::flock(live, LOCK_EX), 0);
+                 s.undos.push_back([live] { ::close(live); });
+             },
+         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
+         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
+         .gone = {".intro-partial-fedcba9876543210.y.wav"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Scene scene;
+        if ((c.asRoot && ::geteuid() != 0) || (kSanitized && !c.underSanitizers)) {
+            std::printf("[ SKIPPED  ] %s: %s\n", c.what, kSanitized ? "not under the sanitizers" : "needs root");
+            continue;
+        }
+        Scene scene;
         for (const char* name : {"a.wav", "s.png", "r.mp4"}) WriteFile(scene.out / name, std::string("earlier ") + name);
         c.prepare(scene);
         const std::map<fs::path, std::string> before = Snapshot(scene);
 
         std::vector<std::string> arguments{"--headless", "--machine", "host", "--time-of-day", "12:34:56.78"};
         if (c.withDosDirectory) arguments = scene.dos.arguments();
+        if (!c.headless) std::erase(arguments, "--headless");
         for (const std::string& option : c.options(scene)) arguments.push_back(option);
         bool ended = false;
         const auto result = RunIntroProcess(
             arguments,
             [&](pid_t child) {
-                if (c.signal) {
+                if (c.during) {
+                    c.during(scene, child);
+                } else if (c.signal) {
                     // The trace's first bytes come once the intro runs; the
                     // run then waits for the pipe until the signal has come.
                     const int reader = ::open((scene.out / "trace.fifo").c_str(), O_RDONLY);
@@ -264,7 +810,10 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                 ended = EndsWithin(child, 10s);
             },
             [&] {
+                // The signals as a terminal's job has them, whatever the test's own runner ignores.
+                for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(signal, SIG_DFL);
                 if (c.inOutFolder && ::chdir(scene.out.path().c_str()) != 0) ::_exit(126);
+                if (c.inChild) c.inChild(scene);
             });
         ASSERT_TRUE(ended) << "the run hung";
         EXPECT_EQ(result.exitCode, c.exitCode);
@@ -273,18 +822,24 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
 
         for (const auto& [path, bytes] : before) {
             SCOPED_TRACE(path.string());
+            const bool inOut = path.parent_path() == scene.out.path();
+            if (inOut && c.gone.contains(path.filename().string())) {
+                EXPECT_FALSE(fs::exists(path)) << "left in place";
+                continue;
+            }
             ASSERT_TRUE(fs::is_regular_file(path)) << "an earlier file is gone";
-            const std::string now = ReadFile(path);
-            if (path.parent_path() == scene.out.path() && c.finished.contains(path.filename().string()))
-                EXPECT_TRUE(IsFinished(path, now)) << "not finished: " << now.size() << " bytes";
+            const std::string now = Contents(path);
+            if (inOut && c.finished.contains(path.filename().string()))
+                EXPECT_TRUE(IsFinished(path, now, bytes)) << "not finished: " << now.size() << " bytes";
             else
                 EXPECT_EQ(now, bytes) << "changed";
         }
+        if (c.check) c.check(scene);
         if (c.signal == SIGKILL) {
             EXPECT_FALSE(PartialFiles(scene).empty()) << "the run was killed before it created its outputs";
             ASSERT_EQ(RunIntroProcess(scene.dos.arguments({"--wav", scene.in("next.wav")})).exitCode, 0);
         }
-        EXPECT_EQ(PartialFiles(scene), std::vector<fs::path>{}) << "partial files left behind";
+        EXPECT_EQ(PartialFiles(scene, before), std::vector<fs::path>{}) << "partial files left behind";
     }
 }
 

@@ -10,12 +10,16 @@ namespace {
 void PressCtrlC(int) { platform::Keyboard().pressCtrlC(); }
 void PressCtrlBreak(int) { platform::Keyboard().pressCtrlBreak(); }
 
+// A signal the process was started with ignored (nohup, a background job)
+// stays ignored: the user asked for that.
 void Install(int signal, void (*handler)(int), struct sigaction& previous) {
+    sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, &previous);
+    sigaction(signal, &action, nullptr);
 }
 
 }  // namespace

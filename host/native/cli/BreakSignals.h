@@ -3,7 +3,8 @@
 // SIGINT (Ctrl-C), SIGTERM and SIGHUP (the terminal closed) press Ctrl-C,
 // which ends the run at once with exit code 255; SIGQUIT (Ctrl-\) presses
 // Ctrl-Break, which is only recorded and turns the end into "^C" and 255.
-// The previous handlers come back when this goes out of scope.
+// A signal that was ignored when the process started stays ignored. The
+// previous handlers come back when this goes out of scope.
 
 #include <signal.h>
 

@@ -9,8 +9,9 @@
 
 namespace host {
 
-inline constexpr int kExitUsage = 64;         // a bad option or option value
-inline constexpr int kExitCannotCreate = 73;  // an output file or folder could not be created
-inline constexpr int kExitOutputFailed = 74;  // writing an output failed during the run
+inline constexpr int kExitUsage = 64;          // a bad option or option value
+inline constexpr int kExitSystemRefused = 71;  // the system refused the working folder, a thread or memory
+inline constexpr int kExitCannotCreate = 73;   // an output file or folder could not be created
+inline constexpr int kExitOutputFailed = 74;   // writing an output failed during the run
 
 }  // namespace host

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <new>
+#include <system_error>
 
 #include "host/native/sound/AudioDevice.h"
 #include "host/native/cli/BreakSignals.h"
@@ -15,6 +18,7 @@
 #include "host/native/cli/HeadlessRun.h"
 #include "host/native/cli/Options.h"
 #include "host/native/cli/OutputClashes.h"
+#include "host/native/cli/ProcessStart.h"
 #include "host/native/cli/StandardOutputConsole.h"
 #include "host/native/cli/WindowedRun.h"
 #include "host/native/window/Window.h"
@@ -70,9 +74,8 @@ bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& fail
     return true;
 }
 
-}  // namespace
-
-int Main(int argc, char** argv) {
+// The run once the process is prepared.
+int Run(int argc, char** argv) {
     const ParsedCommandLine commandLine = ParseCommandLine(argc, argv);
     if (!commandLine.options) return commandLine.exitCode;
     const Options& options = *commandLine.options;
@@ -92,12 +95,11 @@ int Main(int argc, char** argv) {
     const machine::MachineConfig config = MachineConfigFor(options.machine, LocalTimeOfDay(), DosEnvironment());
     StandardOutputConsole console;
 
-    platform::Keyboard().clear();
     int exitCode;
     {
-        // Still caught while the outputs finish, so a second Ctrl-C cannot cut
-        // them short, and while the window waits, so a Ctrl-C ends the wait.
-        BreakSignals signals;
+        // The break signals are still caught while the outputs finish, so a
+        // second Ctrl-C cannot cut them short, and while the window waits, so
+        // a Ctrl-C ends the wait.
         if (window) {
             WindowedRun watched(options, config, *window, devices.sound.get(), gatedFiles, console);
             exitCode = watched.run();
@@ -110,6 +112,26 @@ int Main(int argc, char** argv) {
         if (window && !options.exitAtEnd && !endAsked) window->waitForCloseOrKey();
     }
     return failure.happened() ? kExitOutputFailed : exitCode;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    PrepareProcess();
+    // Before any output exists, so a break signal always finds the run's own handler.
+    BreakSignals signals;
+    // A limit of the system ends in one line; the outputs' partial files are
+    // removed as the run unwinds, so every path keeps what it held.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "intro: out of memory\n");
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::fprintf(stderr, "intro: %s\n", error.what());
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "intro: %s (the limit of processes or of memory is reached)\n", error.what());
+    }
+    return kExitSystemRefused;
 }
 
 }  // namespace host

@@ -3,9 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
+#include <system_error>
 
 #include "host/native/cli/ExitCodes.h"
 #include "host/native/cli/Version.h"
+#include "host/native/video/RecordingFormat.h"
 
 namespace host {
 
@@ -21,6 +24,19 @@ const CLI::Validator kNotEmpty(
     [](const std::string& value) { return value.empty() ? std::string("an empty value is not allowed") : std::string(); },
     "");
 
+// A whole number from `least` to `most`, written in digits only.
+CLI::Validator WholeNumber(int least, int most) {
+    const std::string range = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+    return CLI::Validator(
+        [=](const std::string& value) {
+            const bool digits = !value.empty() && value.size() <= 6 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && std::stoi(value) >= least && std::stoi(value) <= most) return std::string();
+            return "'" + value + "' is not " + range;
+        },
+        "");
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
@@ -28,7 +44,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                  "Exit codes: 0 normal end; 1 graphics error; N the runtime error number after a file error\n"
                  "(e.g. 2 file not found); 255 Ctrl-C (SIGINT, SIGTERM, SIGHUP) or Ctrl-Break (SIGQUIT);\n"
                  "64 bad command line (also two outputs on one file, or an output on a file the program reads);\n"
-                 "73 an output cannot be created (also a frames folder that holds frames); 74 writing an output failed.\n"
+                 "71 the system refused the working folder, a thread or memory; 73 an output cannot be created\n"
+                 "(also a frames folder that holds frames); 74 writing an output failed.\n"
                  "Without --headless the intro plays in a window with sound, in real time. With no display\n"
                  "it runs headless, and when no output file was asked for either it records itself to\n"
                  "./intro.mp4 in the working directory (saying so on standard error).\n"
@@ -43,7 +60,6 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                  "reads the card's port from it; --card-port sets where the simulated card answers.",
                  "intro");
     Options options;
-    options.dosDirectory = std::filesystem::current_path();
 
     std::vector<std::pair<std::string_view, std::string>> machineValues;
     for (const MachineOptionSpec& spec : MachineOptionSpecs()) machineValues.emplace_back(spec.name, "");
@@ -62,7 +78,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                        ". Headless, the outputs then cover the rest of the run only")
         ->option_text("SECONDS|SCENE");
     app.add_option("--scale", scale, "The window's whole scale factor (default: the largest that fits)")
-        ->check(CLI::Range(1, 16))
+        ->check(WholeNumber(1, 16))
         ->option_text("N");
     app.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen");
     app.add_flag("--mute", options.mute, "Start with the sound device muted (files keep the sound)");
@@ -90,7 +106,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         ->check(kNotEmpty);
     app.add_option("--record-scale", options.recordScale,
                    "Size of an .mp4 in times the display's 640x480, scaled by nearest neighbour (default 2: 1280x960)")
-        ->check(CLI::Range(kSmallestMp4Scale, kLargestMp4Scale))
+        ->check(WholeNumber(kSmallestMp4Scale, kLargestMp4Scale))
         ->option_text("1-6");
 
     try {
@@ -114,14 +130,25 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         options.startAt = target;
     }
     if (scale != 0) options.scale = scale;
-    if (!dosDirectory.empty()) options.dosDirectory = dosDirectory;
+    if (!dosDirectory.empty()) {
+        options.dosDirectory = dosDirectory;
+    } else {
+        std::error_code gone;
+        options.dosDirectory = std::filesystem::current_path(gone);
+        if (gone) {
+            std::fprintf(stderr, "intro: the working folder, the DOS current directory, is gone (%s); run intro "
+                                 "from an existing folder or give --dos-directory\n", gone.message().c_str());
+            return {std::nullopt, kExitSystemRefused};
+        }
+    }
     if (!driveC.empty()) options.driveC = driveC;
     if (!frames.empty()) options.framesFolder = frames;
     if (!storyboard.empty()) options.storyboardFile = storyboard;
     if (!trace.empty()) options.traceFile = trace;
     if (!wav.empty()) options.wavFile = wav;
     if (!record.empty()) options.recordFile = record;
-    if (app.count("--record-scale") && options.recordFile && options.recordFile->extension() == ".mkv")
+    if (app.count("--record-scale") && options.recordFile &&
+        RecordingFormatOf(*options.recordFile) == RecordingFormat::Mkv)
         return UsageError("--record-scale: an .mkv recording is always lossless at 640x480");
     return {std::move(options), 0};
 }

@@ -1,11 +1,14 @@
 #include "host/native/cli/OutputClashes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <vector>
 
 #include "graphics/DriverLoader.h"
 #include "host/native/files/HostDrive.h"
+#include "host/native/files/PartialOutput.h"
+#include "host/native/recording/VideoRecording.h"
 #include "intro/Program.h"
 
 namespace host {
@@ -31,8 +34,18 @@ FileIdentity IdentityOf(const fs::path& path) {
     return {0, 0, error ? path : resolved};
 }
 
+FileIdentity FolderIdentityOf(const fs::path& path) {
+    return IdentityOf(path.has_parent_path() ? path.parent_path() : fs::path("."));
+}
+
+// A device such as /dev/null holds nothing that two outputs could mix up.
+bool IsDevice(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
 struct NamedPath {
-    std::string name;  // "--wav", or the DOS name of an input
+    std::string name;  // "--wav", the DOS name of an input, or what a part of the program is
     fs::path path;
 };
 
@@ -61,22 +74,53 @@ std::vector<NamedPath> InputsOf(const HostDrive& drive) {
     return inputs;
 }
 
+// The DOS file name at the end of a DOS path.
+std::string DosFileName(const std::string& dosName) { return dosName.substr(dosName.find_last_of('\\') + 1); }
+
+// What the frames folder writes: frame-*.png.
+bool IsFrameName(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.starts_with("frame-") && name.ends_with(".png");
+}
+
+std::string Describe(const NamedPath& output) { return output.name + " " + output.path.string(); }
+
 }  // namespace
 
 std::optional<std::string> FindOutputClash(const Options& options) {
     const std::vector<NamedPath> outputs = OutputsOf(options);
     const std::vector<NamedPath> inputs = InputsOf(HostDrive(options.dosDirectory, options.driveC));
+    std::error_code noExecutable;
+    const std::vector<NamedPath> program{{"the program itself", fs::read_symlink("/proc/self/exe", noExecutable)},
+                                         {"the program's video recorder", VideoModulePath()}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedPath& output = outputs[i];
+        // Checked while every open descriptor is one the run was started with.
+        if (const std::optional<int> fd = DescriptorNamedBy(output.path); fd && ::fcntl(*fd, F_GETFD) < 0)
+            return Describe(output) + " names descriptor " + std::to_string(*fd) + ", which is not open";
         const FileIdentity identity = IdentityOf(output.path);
         for (std::size_t j = 0; j < i; ++j)
-            if (IdentityOf(outputs[j].path) == identity)
-                return outputs[j].name + " " + outputs[j].path.string() + " and " + output.name + " " +
-                       output.path.string() + " are the same file; give each output its own";
-        for (const NamedPath& input : inputs)
+            if (IdentityOf(outputs[j].path) == identity && !IsDevice(output.path))
+                return Describe(outputs[j]) + " and " + Describe(output) +
+                       " are the same file; give each output its own";
+        if (options.framesFolder && output.name != "--frames" && IsFrameName(output.path) &&
+            FolderIdentityOf(output.path) == IdentityOf(*options.framesFolder))
+            return Describe(output) + " would be among the frames that --frames " + options.framesFolder->string() +
+                   " writes; choose another path";
+        for (const NamedPath& input : inputs) {
             if (IdentityOf(input.path) == identity)
-                return output.name + " " + output.path.string() + " would overwrite " + input.path.string() +
-                       ", the program's " + input.name + "; choose another path";
+                return Describe(output) + " would overwrite " + input.path.string() + ", the program's " + input.name +
+                       "; choose another path";
+            // DOS matches names in any case: the program could read this file instead.
+            if (SameInAnyCase(output.path.filename().string(), DosFileName(input.name)) &&
+                FolderIdentityOf(output.path) == FolderIdentityOf(input.path))
+                return Describe(output) + " would be read as the program's " + input.name + " in place of " +
+                       input.path.string() + " (DOS names match in any case); choose another path";
+        }
+        for (const NamedPath& part : program)
+            if (!part.path.empty() && IdentityOf(part.path) == identity)
+                return Describe(output) + " would overwrite " + part.path.string() + ", " + part.name +
+                       "; choose another path";
     }
     return std::nullopt;
 }

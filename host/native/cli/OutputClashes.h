@@ -1,7 +1,9 @@
 #pragma once
-// Outputs that would destroy each other or what the program reads: two
-// outputs on one file, or an output on one of the program's DOS files.
-// Checked before anything is created.
+// Outputs that would destroy each other or the program: two outputs on one
+// file (a device such as /dev/null aside), an output among the frames of
+// --frames, an output on one of the program's DOS files or on a name DOS
+// would take for one (its names match in any case), an output on the
+// executable or its video recorder module. Checked before anything is created.
 
 #include <optional>
 #include <string>

@@ -30,6 +30,7 @@ constexpr ErrorMapping kTable[] = {
     {EROFS, DosError::kAccessDenied},
     {EISDIR, DosError::kAccessDenied},
     {ETXTBSY, DosError::kAccessDenied},
+    {EFBIG, DosError::kAccessDenied},
     {EBADF, DosError::kInvalidHandle},
     {ENOMEM, kInsufficientMemory},
     {ENXIO, DosError::kDriveNotReady},

@@ -3,8 +3,10 @@
 //   ENOENT                               2   file not found (3 when a folder on the way is missing)
 //   ENOTDIR, ENAMETOOLONG, ELOOP         3   path not found
 //   EMFILE, ENFILE                       4   too many open files
-//   EACCES, EPERM, EROFS, EISDIR, ETXTBSY 5  access denied (a folder named like the file, and
-//                                           a pipe, socket or device, too: DOS files are regular files)
+//   EACCES, EPERM, EROFS, EISDIR, ETXTBSY,
+//   EFBIG                                5   access denied (a folder named like the file, a pipe,
+//                                           socket or device, and a file over 4 GiB too: DOS files
+//                                           are regular files of 32-bit sizes)
 //   EBADF                                6   invalid handle
 //   ENOMEM                               8   insufficient memory
 //   ENXIO, ENODEV, ENOMEDIUM, EBUSY    152   critical error: drive not ready

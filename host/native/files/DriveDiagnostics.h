@@ -14,9 +14,14 @@ namespace host {
 // One line (without "intro: ") per file name among `failures`.
 std::vector<std::string> DescribeFailedOpens(std::span<const FailedOpen> failures);
 
+// One line (without "intro: ") per graphics driver file among `opened` that
+// is not in the program's format, which the program then refuses.
+std::vector<std::string> DescribeRejectedDriverFiles(std::span<const OpenedFile> opened);
+
 // After a run that ended with `exitCode`: when that is the program's end
 // after an error (neither the normal end nor Ctrl-C), the lines about the
-// drive's failed opens, on standard error after what the program wrote.
+// drive's failed opens and its rejected driver files, on standard error
+// after what the program wrote.
 void ExplainFailedOpens(int exitCode, const HostDrive& drive);
 
 }  // namespace host

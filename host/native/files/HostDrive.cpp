@@ -18,13 +18,6 @@ namespace {
 namespace DosError = machine::DosError;
 namespace fs = std::filesystem;
 
-bool SameInAnyCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // The entry of `folder` called `name` in any case; 0, or the errno value.
 int FindEntry(const fs::path& folder, std::string_view name, fs::path& found) {
     std::error_code error;
@@ -127,6 +120,8 @@ public:
         if (::fstat(fd, &info) != 0) error = errno;
         else if (S_ISDIR(info.st_mode)) error = EISDIR;
         else if (!S_ISREG(info.st_mode)) error = EACCES;
+        // A DOS file's size is a 32-bit number: a larger file cannot be read whole.
+        else if (static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) error = EFBIG;
         // DOS's read-only attribute: no write permission for anyone, so
         // root, whom the modes do not stop, is refused writing too.
         else if (access == machine::DosAccess::ReadWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -141,6 +136,13 @@ public:
 };
 
 }  // namespace
+
+bool SameInAnyCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
 
 HostFileOpener& PosixFileOpener() {
     static RealFileOpener opener;
@@ -218,6 +220,7 @@ void HostDrive::noteOpen(FailedOpen open) {
         failedOpens_.push_back(std::move(open));
         return;
     }
+    openedFiles_.push_back({open.fileName, *open.file});
     std::erase_if(failedOpens_, [&](const FailedOpen& failed) {
         return SameInAnyCase(failed.fileName, open.fileName);
     });

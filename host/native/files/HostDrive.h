@@ -26,6 +26,9 @@ public:
                      std::unique_ptr<machine::DosFile>& file) = 0;
 };
 
+// Whether two names are the same to DOS, which matches names in any case.
+bool SameInAnyCase(std::string_view a, std::string_view b);
+
 // The opener of real files: read-only or read-write as asked.
 HostFileOpener& PosixFileOpener();
 
@@ -43,6 +46,12 @@ struct FailedOpen {
     int hostError = 0;  // the errno value that opening the found file gave
 };
 
+// An open that succeeded: the DOS file name asked for and the host file.
+struct OpenedFile {
+    std::string fileName;
+    std::filesystem::path file;
+};
+
 class HostDrive final : public machine::DosFileSystem {
 public:
     HostDrive(std::filesystem::path currentDirectory, std::optional<std::filesystem::path> driveC,
@@ -55,6 +64,7 @@ public:
     // The opens that failed, leaving out a file's failures once a later open
     // of the same file name succeeded (a file sought in several places).
     const std::vector<FailedOpen>& failedOpens() const { return failedOpens_; }
+    const std::vector<OpenedFile>& openedFiles() const { return openedFiles_; }
 
 private:
     std::uint16_t lookUp(std::string_view dosName, std::filesystem::path& hostPath, FailedOpen& failure) const;
@@ -64,6 +74,7 @@ private:
     std::optional<std::filesystem::path> driveC_;
     HostFileOpener& opener_;
     std::vector<FailedOpen> failedOpens_;
+    std::vector<OpenedFile> openedFiles_;
 };
 
 }  // namespace host

@@ -1,21 +1,35 @@
 #include "host/native/files/OutputFailure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "host/native/files/PartialOutput.h"
 #include "platform/BreakState.h"
 
 namespace host {
 
-void OutputFailure::report(const std::filesystem::path& file, int error) {
+std::string DescribeOutputError(int error) {
+    if (error == kPartialFileLost) return "its partial file was removed while the run wrote it";
+    if (error == kReadOnlyOutput) return "it is read-only; make it writable or choose another path";
+    return std::strerror(error);
+}
+
+void OutputFailure::report(const std::filesystem::path& file, int error, const std::filesystem::path& output) {
     std::lock_guard lock(mutex_);
-    if (happened_.exchange(true)) return;
-    // Writers may name the partial file they write; the user knows only the output.
-    const std::filesystem::path output = FinalPathOfPartial(file).value_or(file);
-    std::fprintf(stderr, "intro: cannot write %s: %s\n", output.c_str(), std::strerror(error));
+    std::filesystem::path named = file;
+    for (const auto& [written, known] : names_)
+        if (written == file) named = known;
+    const std::filesystem::path failedOutput = output.empty() ? named : output;
+    if (std::ranges::find(failed_, failedOutput) != failed_.end()) return;
+    failed_.push_back(failedOutput);
+    std::fprintf(stderr, "intro: cannot write %s: %s\n", named.c_str(), DescribeOutputError(error).c_str());
     std::fflush(stderr);
-    platform::Keyboard().pressCtrlC();
+    if (!happened_.exchange(true)) platform::Keyboard().pressCtrlC();
+}
+
+void OutputFailure::knowAs(std::filesystem::path written, std::filesystem::path output) {
+    std::lock_guard lock(mutex_);
+    names_.emplace_back(std::move(written), std::move(output));
 }
 
 }  // namespace host

@@ -1,24 +1,42 @@
 #pragma once
-// The first failed write to any output: reported once on standard error, and
-// the run is stopped at the program's next step (as by Ctrl-C), so the other
-// outputs are finished and left valid. Main then exits with kExitOutputFailed.
-// Safe to call from the encoder threads.
+// The failed writes of the outputs: each output that fails is named once on
+// standard error with the reason, and the first failure stops the run at the
+// program's next step (as by Ctrl-C), so the other outputs are finished and
+// left valid. Main then exits with kExitOutputFailed. Safe to call from the
+// encoder threads.
 
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
 
+// Failures of outputs beyond the system's errno values.
+inline constexpr int kPartialFileLost = -1;  // its partial file was removed or replaced by someone else
+inline constexpr int kReadOnlyOutput = -2;   // an existing file that may not be written
+
+// The reason for `error` (an errno value or one of the above), for a message.
+std::string DescribeOutputError(int error);
+
 class OutputFailure {
 public:
-    // Records that writing `file` failed with `error` (an errno value).
-    void report(const std::filesystem::path& file, int error);
+    // Records that writing `file` failed with `error` (an errno value or one
+    // of the above). Failures of one output are named once: the output is
+    // `file` itself, or `output` when given (the folder of many files).
+    void report(const std::filesystem::path& file, int error, const std::filesystem::path& output = {});
+    // From now on a failure of the file `written` names `output` instead,
+    // for a writer that knows only the name it writes under.
+    void knowAs(std::filesystem::path written, std::filesystem::path output);
     bool happened() const { return happened_.load(); }
 
 private:
     std::mutex mutex_;
     std::atomic<bool> happened_{false};
+    std::vector<std::filesystem::path> failed_;  // the outputs named so far
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> names_;
 };
 
 }  // namespace host

@@ -1,23 +1,31 @@
 #include "host/native/files/OutputFile.h"
 
-#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
+
+#include "platform/BreakState.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
+using Clock = std::chrono::steady_clock;
 
-// Writes all of `bytes` at the file's position, or from `offset` on when
-// seeking; counts what got through in `done`. 0 or the errno value.
-int WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::uint64_t* offset, std::uint64_t& done) {
+constexpr std::size_t kBufferSize = 1 << 20;
+// How often a stream that takes nothing looks whether the run is to end.
+constexpr int kStreamPollMs = 100;
+
+// Writes all of `bytes` at `offset` of a regular file; counts what got
+// through in `done`. 0 or the errno value.
+int WriteAt(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t& done) {
     while (!bytes.empty()) {
-        const ssize_t n = offset ? ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(*offset + done))
-                                 : ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return errno;
         if (n == 0) return ENOSPC;
@@ -27,39 +35,71 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, const std::uint64_t* o
     return 0;
 }
 
-}  // namespace
-
-int OutputFile::create(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file) {
-    auto place = std::make_unique<PartialOutput>(path);
-    const int fd = ::open(place->writingPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    file.reset(new OutputFile(std::move(place), fd, failure));
+// Writes all of `bytes` at the descriptor's position; on a stream, only when
+// it takes data and at most PIPE_BUF bytes at a time, which a pipe that
+// takes data takes without waiting. 0, the errno value, or ECANCELED for a
+// stream that stalled after the run was asked to end.
+int WriteOn(int fd, bool stream, std::span<const std::uint8_t> bytes, std::uint64_t& done) {
+    std::optional<Clock::time_point> giveUpAt;
+    while (!bytes.empty()) {
+        if (stream) {
+            if (platform::Keyboard().ctrlCPressed() && !giveUpAt) giveUpAt = Clock::now() + kStalledStreamGrace;
+            pollfd ready{.fd = fd, .events = POLLOUT, .revents = 0};
+            const int polled = ::poll(&ready, 1, kStreamPollMs);
+            if (polled < 0 && errno != EINTR) return errno;
+            if (polled <= 0) {
+                if (giveUpAt && Clock::now() >= *giveUpAt) return ECANCELED;
+                continue;
+            }
+        }
+        const std::size_t size = stream ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+        const ssize_t n = ::write(fd, bytes.data(), size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        done += static_cast<std::uint64_t>(n);
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        if (giveUpAt) giveUpAt = Clock::now() + kStalledStreamGrace;
+    }
     return 0;
 }
 
-OutputFile::OutputFile(std::unique_ptr<PartialOutput> place, int fd, OutputFailure& failure)
-    : place_(std::move(place)), fd_(fd), failure_(failure) {}
+}  // namespace
 
-OutputFile::~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
+int OutputFile::create(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file,
+                       const std::filesystem::path& output) {
+    std::unique_ptr<PartialOutput> place;
+    if (const int error = PartialOutput::Open(path, place)) return error;
+    struct stat info {};
+    const bool stream = ::fstat(place->fd(), &info) == 0 && !S_ISREG(info.st_mode);
+    file.reset(new OutputFile(std::move(place), stream, failure, output));
+    return 0;
 }
+
+OutputFile::OutputFile(std::unique_ptr<PartialOutput> place, bool stream, OutputFailure& failure,
+                       std::filesystem::path output)
+    : place_(std::move(place)),
+      path_(place_->finalPath()),
+      stream_(stream),
+      failure_(failure),
+      output_(std::move(output)) {}
 
 void OutputFile::commit() {
     flush();
-    if (const int error = place_->commit(fd_); error && !failed_) fail(error);
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 && !failed_) fail(errno);
+    // A failure that kept nothing would replace the earlier file by an empty one.
+    if (failed_ && written_ == 0) return discard();
+    if (!place_) return;
+    if (const int error = place_->commit(); error && !failed_) fail(error);
 }
 
-void OutputFile::closeUnplaced() {
-    flush();
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 && !failed_) fail(errno);
+void OutputFile::discard() {
+    failed_ = true;
+    buffer_.clear();
+    place_.reset();
 }
 
 void OutputFile::commitSynced() {
+    if (!place_) return;
     if (const int error = place_->commitSynced(); error && !failed_) fail(error);
 }
 
@@ -68,40 +108,46 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (buffer_.size() + bytes.size() > kBufferSize) flush();
     if (failed_) return;
     if (bytes.size() >= kBufferSize) {
-        if (const int error = WriteAll(fd_, bytes, nullptr, written_)) return fail(error);
+        if (const int error = writeAll(bytes)) return fail(error);
         wholeWritten_ = written_;
         return;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
 }
 
-void OutputFile::overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+bool OutputFile::overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     // Tried even after a failure: a header patch usually still fits.
     flush();
-    if (::lseek(fd_, 0, SEEK_CUR) < 0) return;
+    if (!place_ || !place_->seekable()) return false;
     std::uint64_t done = 0;
-    if (const int error = WriteAll(fd_, bytes, &offset, done); error && !failed_) fail(error);
+    const int error = WriteAt(place_->fd(), bytes, place_->startOffset() + offset, done);
+    if (error && !failed_) fail(error);
+    return error == 0;
 }
 
 void OutputFile::flush() {
     if (failed_ || buffer_.empty()) return;
-    const int error = WriteAll(fd_, buffer_, nullptr, written_);
+    const int error = writeAll(buffer_);
     buffer_.clear();
     if (error) return fail(error);
     wholeWritten_ = written_;
 }
 
+int OutputFile::writeAll(std::span<const std::uint8_t> bytes) {
+    return WriteOn(place_->fd(), stream_, bytes, written_);
+}
+
 void OutputFile::cutBackToLastWholeWrite() {
-    if (!failed_ || written_ == wholeWritten_) return;
-    struct stat info{};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (::ftruncate(fd_, static_cast<off_t>(wholeWritten_)) == 0) written_ = wholeWritten_;
+    if (!failed_ || written_ == wholeWritten_ || !place_ || !place_->seekable()) return;
+    if (::ftruncate(place_->fd(), static_cast<off_t>(place_->startOffset() + wholeWritten_)) == 0)
+        written_ = wholeWritten_;
 }
 
 void OutputFile::fail(int error) {
     failed_ = true;
     buffer_.clear();
-    failure_.report(path(), error);
+    // A stream given up after the end was asked for is no failure of the run.
+    if (error != ECANCELED) failure_.report(path(), error, output_);
 }
 
 }  // namespace host

@@ -3,7 +3,13 @@
 // commit() puts it in place (see PartialOutput); one never committed is
 // removed. After the first failed write it reports to the run's OutputFailure
 // and drops everything that follows.
+//
+// A pipe, a terminal or another stream is written as long as it takes
+// data; once the run has been asked to end (Ctrl-C, SIGINT, SIGTERM), a
+// stream that takes nothing for kStalledStreamGrace is given up without a
+// word, so a stalled reader never holds the run.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -16,11 +22,15 @@
 
 namespace host {
 
+inline constexpr std::chrono::milliseconds kStalledStreamGrace{1000};
+
 class OutputFile {
 public:
-    // Creates the partial file of `path`; 0 on success, else the errno value.
-    static int create(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file);
-    ~OutputFile();
+    // Creates the partial file of `path`; 0 on success, else the errno value
+    // (or kReadOnlyOutput). Failures are reported for `output` when given
+    // (see OutputFailure::report).
+    static int create(const std::filesystem::path& path, OutputFailure& failure, std::unique_ptr<OutputFile>& file,
+                      const std::filesystem::path& output = {});
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -29,9 +39,10 @@ public:
     void write(std::string_view text) {
         write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
-    // Writes bytes over what is already at `offset` (flushes first). Quietly
-    // does nothing on a file that cannot seek (a pipe) or after a failure.
-    void overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Writes bytes over what is already at `offset` of the output (flushes
+    // first); true when they went through. Does nothing on a file that
+    // cannot be written over (a pipe, one opened to append).
+    bool overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Hands the buffer to the operating system.
     void flush();
     // After a failure, cuts a regular file back to where the last write that
@@ -39,26 +50,33 @@ public:
     // lines, one PNG) never ends in a piece of one.
     void cutBackToLastWholeWrite();
     // Writes out what is left and puts the file under its own name; a failure
-    // of either is reported like a failed write.
+    // of either is reported like a failed write. After a failure that left
+    // nothing written, the path keeps what it held.
     void commit();
-    // The same in two steps, for a writer of many small files that makes
-    // them durable together (SyncFileSystemOf) between the steps: the file
-    // is written out and closed, still under its partial name; then, once
-    // synced, put in place. A failure of either is reported as above.
-    void closeUnplaced();
+    // Drops the file: the path keeps what it held.
+    void discard();
+    // The same as commit in two steps, for a writer of many small files that
+    // makes them durable together (SyncFileSystemOf) between the steps: the
+    // file is written out, still under its partial name and locked; then,
+    // once synced, put in place. A failure of either is reported as above.
+    void writeOutUnplaced() { flush(); }
     void commitSynced();
     bool failed() const { return failed_; }
     // Bytes that reached the operating system.
     std::uint64_t bytesWritten() const { return written_; }
-    const std::filesystem::path& path() const { return place_->finalPath(); }
+    const std::filesystem::path& path() const { return path_; }
 
 private:
-    OutputFile(std::unique_ptr<PartialOutput> place, int fd, OutputFailure& failure);
+    OutputFile(std::unique_ptr<PartialOutput> place, bool stream, OutputFailure& failure,
+               std::filesystem::path output);
+    int writeAll(std::span<const std::uint8_t> bytes);
     void fail(int error);
 
-    std::unique_ptr<PartialOutput> place_;
-    int fd_;
+    std::unique_ptr<PartialOutput> place_;  // none once discarded
+    std::filesystem::path path_;
+    bool stream_;  // a pipe, terminal or socket rather than a file
     OutputFailure& failure_;
+    std::filesystem::path output_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t written_ = 0;
     std::uint64_t wholeWritten_ = 0;  // the end of the last write that went through whole

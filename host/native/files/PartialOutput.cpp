@@ -1,14 +1,19 @@
 #include "host/native/files/PartialOutput.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <string>
 #include <string_view>
+
+#include "host/native/files/OutputFailure.h"
 
 namespace host {
 
@@ -17,20 +22,58 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kPrefix = ".intro-partial-";
+constexpr std::size_t kRandomDigits = 16;
+// The longest file name the usual file systems take.
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kLongestKeptExtension = 32;
 
-bool IsOtherThanRegularFile(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
+fs::path FolderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
-// The run's process id and the output's name in a partial file's name.
-bool SplitPartialName(std::string_view name, pid_t& pid, std::string_view& output) {
+bool IsRandomDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Exactly ".intro-partial-", 16 lower-case hexadecimal digits, ".", a name.
+bool IsPartialName(std::string_view name) {
     if (!name.starts_with(kPrefix)) return false;
     name.remove_prefix(kPrefix.size());
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (error != std::errc() || end == name.data() || end == name.data() + name.size() || *end != '.') return false;
-    output = name.substr(static_cast<std::size_t>(end - name.data()) + 1);
-    return !output.empty();
+    if (name.size() < kRandomDigits + 2 || name[kRandomDigits] != '.') return false;
+    return std::all_of(name.begin(), name.begin() + kRandomDigits, IsRandomDigit);
+}
+
+std::string RandomDigits() {
+    unsigned char bytes[kRandomDigits / 2] = {};
+    for (std::size_t got = 0; got < sizeof bytes;) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string digits;
+    for (const unsigned char byte : bytes) {
+        digits += kDigits[byte >> 4];
+        digits += kDigits[byte & 0xF];
+    }
+    return digits;
+}
+
+// `name` cut to `room` bytes, its extension kept, never inside a UTF-8 character.
+std::string Shortened(const std::string& name, std::size_t room) {
+    if (name.size() <= room) return name;
+    const std::size_t dot = name.rfind('.');
+    const bool keepsExtension = dot != std::string::npos && dot > 0 && name.size() - dot <= kLongestKeptExtension;
+    const std::string extension = keepsExtension ? name.substr(dot) : std::string();
+    std::size_t cut = room - extension.size();
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut) + extension;
+}
+
+// The mode a new file gets: everything the umask lets through. Read once, on
+// the first output's creation, before the run starts any thread.
+mode_t NewFileMode() {
+    static const mode_t mask = [] {
+        const mode_t current = ::umask(0);
+        ::umask(current);
+        return current;
+    }();
+    return 0666 & ~mask;
 }
 
 // `path` with every symbolic link in it followed, as far as they lead.
@@ -41,40 +84,141 @@ fs::path Followed(const fs::path& path) {
     return error ? path : target;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `path` still names the file open as `fd`.
+bool NamesOpenFile(const fs::path& path, int fd) {
+    struct stat named {}, open {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && open.st_nlink > 0 &&
+           SameFile(named, open);
+}
+
+// An existing regular file the run may not replace: one the user may not
+// write, and for root, whom the modes do not stop, one nobody may write.
+bool IsReadOnly(const struct stat& info, const fs::path& path) {
+    if (::geteuid() == 0) return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+// Creates a partial file for `target` with `mode`, locked; the descriptor, or -1 and errno.
+int CreateLockedPartial(const fs::path& target, mode_t mode, fs::path& partial) {
+    const std::size_t room = kLongestName - kPrefix.size() - kRandomDigits - 1;
+    const std::string name = Shortened(target.filename().string(), room);
+    for (;;) {
+        partial = FolderOf(target) / (std::string(kPrefix) + RandomDigits() + "." + name);
+        const int fd = ::open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return -1;
+        // Waits only while another run's cleanup holds it; that cleanup may
+        // have removed it meanwhile, and then another name is taken.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        if (::fchmod(fd, mode) != 0) {
+            const int error = errno;
+            ::unlink(partial.c_str());
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        return fd;
+    }
+}
+
 }  // namespace
 
-PartialOutput::PartialOutput(fs::path finalPath)
-    : final_(std::move(finalPath)), target_(Followed(final_)), direct_(IsOtherThanRegularFile(target_)) {
-    writing_ = target_;
-    if (!direct_)
-        writing_.replace_filename(std::string(kPrefix) + std::to_string(::getpid()) + "." +
-                                  target_.filename().string());
+std::optional<int> DescriptorNamedBy(const fs::path& path) {
+    std::error_code error;
+    const fs::path ownDescriptors = fs::canonical("/proc/self/fd", error);
+    if (error) return std::nullopt;
+    fs::path at = path;
+    // As the kernel does, follow at most 40 links.
+    for (int links = 0; links <= 40; ++links) {
+        const fs::path whole = fs::absolute(at, error);
+        if (error) return std::nullopt;
+        const fs::path folder = fs::weakly_canonical(whole.parent_path(), error);
+        if (!error && folder == ownDescriptors) {
+            const std::string name = whole.filename().string();
+            int fd = -1;
+            const auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), fd);
+            if (failed != std::errc() || end != name.data() + name.size()) return std::nullopt;
+            return fd;
+        }
+        if (!fs::is_symlink(whole, error)) return std::nullopt;
+        const fs::path target = fs::read_symlink(whole, error);
+        if (error) return std::nullopt;
+        at = target.is_absolute() ? target : whole.parent_path() / target;
+    }
+    return std::nullopt;
 }
+
+int PartialOutput::Open(const fs::path& finalPath, std::unique_ptr<PartialOutput>& partial) {
+    if (const std::optional<int> descriptor = DescriptorNamedBy(finalPath)) {
+        const int fd = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) return errno;
+        partial.reset(new PartialOutput(finalPath, finalPath, fd, true));
+        struct stat info {};
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 && !(flags & O_APPEND)) {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            partial->seekable_ = at >= 0;
+            partial->startOffset_ = at >= 0 ? static_cast<std::uint64_t>(at) : 0;
+        }
+        return 0;
+    }
+    const fs::path target = Followed(finalPath);
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return errno;
+        partial.reset(new PartialOutput(finalPath, target, fd, true));
+        return 0;
+    }
+    if (exists && IsReadOnly(info, target)) return kReadOnlyOutput;
+    fs::path writing;
+    const int fd = CreateLockedPartial(target, exists ? info.st_mode & 0777 : NewFileMode(), writing);
+    if (fd < 0) return errno;
+    partial.reset(new PartialOutput(finalPath, writing, fd, false));
+    partial->target_ = target;
+    partial->seekable_ = true;
+    return 0;
+}
+
+PartialOutput::PartialOutput(fs::path finalPath, fs::path writing, int fd, bool direct)
+    : final_(std::move(finalPath)), writing_(std::move(writing)), fd_(fd), direct_(direct) {}
 
 PartialOutput::~PartialOutput() {
-    if (!done_ && !direct_) ::unlink(writing_.c_str());
+    if (fd_ < 0) return;
+    // Only the file this run made: its name may have been taken over.
+    if (!done_ && !direct_ && NamesOpenFile(writing_, fd_)) ::unlink(writing_.c_str());
+    ::close(fd_);
 }
 
-int PartialOutput::commit(int fd) {
+bool PartialOutput::lost() const { return !direct_ && !done_ && !NamesOpenFile(writing_, fd_); }
+
+int PartialOutput::commit() { return putInPlace(true); }
+
+int PartialOutput::commitSynced() { return putInPlace(false); }
+
+int PartialOutput::putInPlace(bool sync) {
+    if (done_) return 0;
     done_ = true;
-    if (direct_) return 0;
-    // On disk before it takes the name, so even a power cut leaves the old file or the new one.
-    const int own = fd >= 0 ? -1 : ::open(writing_.c_str(), O_RDONLY | O_CLOEXEC);
-    const int error = ::fsync(fd >= 0 ? fd : own) == 0 ? 0 : errno;
-    if (own >= 0) ::close(own);
-    if (error) {
-        ::unlink(writing_.c_str());
-        return error;
+    int error = 0;
+    if (!direct_) {
+        // On disk before it takes the name, so even a power cut leaves the
+        // old file or the new one; renamed while still locked.
+        if (!NamesOpenFile(writing_, fd_)) error = kPartialFileLost;
+        else if (sync && ::fsync(fd_) != 0) error = errno;
+        else if (::rename(writing_.c_str(), target_.c_str()) != 0) error = errno;
+        if (error && error != kPartialFileLost) ::unlink(writing_.c_str());
     }
-    return commitSynced();
-}
-
-int PartialOutput::commitSynced() {
-    done_ = true;
-    if (direct_) return 0;
-    if (::rename(writing_.c_str(), target_.c_str()) == 0) return 0;
-    const int error = errno;
-    ::unlink(writing_.c_str());
+    if (::close(fd_) != 0 && !error) error = errno;
+    fd_ = -1;
     return error;
 }
 
@@ -86,25 +230,28 @@ int SyncFileSystemOf(const fs::path& folder) {
     return error;
 }
 
-std::optional<fs::path> FinalPathOfPartial(const fs::path& path) {
-    pid_t pid = 0;
-    std::string_view output;
-    const std::string name = path.filename().string();
-    if (!SplitPartialName(name, pid, output)) return std::nullopt;
-    return path.parent_path() / output;
-}
-
 void RemovePartialsOfEndedRuns(const fs::path& folder) {
-    std::error_code error;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
-         it.increment(error)) {
-        pid_t pid = 0;
-        std::string_view output;
-        const std::string name = it->path().filename().string();
-        if (!SplitPartialName(name, pid, output)) continue;
-        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
-        ::unlink(it->path().c_str());
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return;
+    DIR* entries = ::fdopendir(::dup(folderFd));
+    if (!entries) {
+        ::close(folderFd);
+        return;
     }
+    while (const dirent* entry = ::readdir(entries)) {
+        const char* name = entry->d_name;
+        if (!IsPartialName(name)) continue;
+        const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat open {}, named {};
+        // A run that holds the lock is still writing it.
+        if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(open, named))
+            ::unlinkat(folderFd, name, 0);
+        ::close(fd);
+    }
+    ::closedir(entries);
+    ::close(folderFd);
 }
 
 }  // namespace host

@@ -1,56 +1,84 @@
 #pragma once
 // Where an output is written until it is complete. A new file, or one that
-// replaces a regular file, is written as ".intro-partial-PID.NAME" in NAME's
-// own folder (the extension kept, for writers that go by it) and renamed over
-// NAME once complete, so NAME holds either its previous content or the whole
-// new one, whatever happens to the run. An existing NAME that is not a
-// regular file (a pipe, a device) is written directly: there is nothing to
-// keep. A NAME that is a symbolic link is followed: the file it points at is
-// replaced, the link stays. A partial file left by a run that was killed is removed by the next
-// run that writes into the same folder.
+// replaces a regular file, is written as ".intro-partial-RANDOM.NAME" in
+// NAME's own folder (RANDOM: 16 hexadecimal digits, unique in the folder
+// whatever runs, hosts or PID namespaces share it; NAME shortened when the
+// whole would be too long, its extension kept for writers that go by it) and
+// renamed over NAME once complete, so NAME holds either its previous content
+// or the whole new one, whatever happens to the run. The new file gets the
+// mode of the one it replaces. The run holds a lock (flock) on each partial
+// file while it lives, so another run's cleanup never takes a live one.
+//
+// Written directly instead: an existing NAME that is not a regular file (a
+// pipe, a device), and a NAME that names an open descriptor of the process
+// (/dev/stdout, /dev/fd/N, /proc/self/fd/N), which is written through that
+// descriptor, at its position or appended, as it was opened. A NAME that is
+// a symbolic link is followed: the file it points at is replaced, the link
+// stays. An existing regular NAME that may not be written (for root: that
+// nobody may write) is refused.
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace host {
 
 class PartialOutput {
 public:
-    explicit PartialOutput(std::filesystem::path finalPath);
-    // Removes the partial file unless it was committed.
+    // Opens what `finalPath` is written through; 0, or the errno value
+    // (kReadOnlyOutput for a file that may not be written).
+    static int Open(const std::filesystem::path& finalPath, std::unique_ptr<PartialOutput>& partial);
+    // Removes the partial file unless it was put in place.
     ~PartialOutput();
     PartialOutput(const PartialOutput&) = delete;
     PartialOutput& operator=(const PartialOutput&) = delete;
 
-    // Where to write now.
+    // The descriptor to write through, open until the output is put in place.
+    int fd() const { return fd_; }
+    // The file's name while it is written (the partial file's, or the target's).
     const std::filesystem::path& writingPath() const { return writing_; }
     // Where the output belongs, the name every message gives.
     const std::filesystem::path& finalPath() const { return final_; }
-    // Puts the complete file (already closed, or `fd` still open to be synced)
-    // under its own name; 0 or the errno value.
-    int commit(int fd = -1);
-    // Puts the complete file under its own name without syncing it, for a
-    // caller that has already made it durable (SyncFileSystemOf); 0 or the
-    // errno value.
+    // Whether what is written can be written over later: a regular file not
+    // opened to append. Its output then begins at startOffset().
+    bool seekable() const { return seekable_; }
+    std::uint64_t startOffset() const { return startOffset_; }
+    // Whether the partial file was removed, or replaced under its name, by
+    // someone else while the run wrote it.
+    bool lost() const;
+    // Makes the complete file durable and puts it under its own name; 0 or
+    // the errno value (kPartialFileLost when it was lost). Closes it.
+    int commit();
+    // The same without the sync, for a caller that has already made it
+    // durable (SyncFileSystemOf).
     int commitSynced();
 
 private:
+    PartialOutput(std::filesystem::path finalPath, std::filesystem::path writing, int fd, bool direct);
+    int putInPlace(bool sync);
+
     std::filesystem::path final_;
     std::filesystem::path target_;  // final_, its links followed
     std::filesystem::path writing_;
+    int fd_;
     bool direct_;
+    bool seekable_ = false;
+    std::uint64_t startOffset_ = 0;
     bool done_ = false;
 };
 
-// The output a partial file stands for, when `path` is one.
-std::optional<std::filesystem::path> FinalPathOfPartial(const std::filesystem::path& path);
+// The descriptor of this process that `path` names through /proc/self/fd
+// (as /dev/stdout and /dev/fd/N do), if it names one, open or not.
+std::optional<int> DescriptorNamedBy(const std::filesystem::path& path);
 
 // Makes everything written to the file system that holds `folder` durable at
 // once: one journal commit for many files instead of one each; 0 or the
 // errno value.
 int SyncFileSystemOf(const std::filesystem::path& folder);
 
-// Removes the partial files in `folder` whose run is no longer going.
+// Removes the partial files in `folder` that no run holds any more: only
+// names of the exact form above, and only files whose lock it can take.
 void RemovePartialsOfEndedRuns(const std::filesystem::path& folder);
 
 }  // namespace host

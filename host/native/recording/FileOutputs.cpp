@@ -1,14 +1,16 @@
 #include "host/native/recording/FileOutputs.h"
 
 #include <cstdio>
-#include <cstring>
+
+#include "host/native/video/RecordingFormat.h"
 
 namespace host {
 
 namespace {
 
 bool CannotCreate(const std::filesystem::path& path, int error) {
-    std::fprintf(stderr, "intro: cannot create %s: %s\n", path.c_str(), std::strerror(error));
+    const char* verb = error == kReadOnlyOutput ? "write" : "create";
+    std::fprintf(stderr, "intro: cannot %s %s: %s\n", verb, path.c_str(), DescribeOutputError(error).c_str());
     return false;
 }
 
@@ -62,15 +64,21 @@ bool FileOutputs::create(const Options& options, OutputFailure& failure) {
 
 bool FileOutputs::record(const std::filesystem::path& path, int mp4Scale, OutputFailure& failure) {
     failure_ = &failure;
+    if (!RecordingFormatOf(path)) {
+        std::fprintf(stderr, "intro: cannot record %s: the video file name must end in .mp4 or .mkv\n", path.c_str());
+        return false;
+    }
     RemovePartialsOfEndedRuns(path.parent_path());
+    if (const int error = PartialOutput::Open(path, recording_)) return CannotCreate(path, error);
+    const std::string writing = recording_->writingPath().string();
     std::string error;
-    recording_ = std::make_unique<PartialOutput>(path);
-    recorder_ = OpenVideoRecording(recording_->writingPath().string(), mp4Scale, error);
+    recorder_ = OpenVideoRecording(writing, mp4Scale, error);
     if (!recorder_) {
-        error = NamingFinalPath(error, recording_->writingPath().string(), path.string());
+        error = NamingFinalPath(error, writing, path.string());
         std::fprintf(stderr, "intro: %s\n", error.c_str());
         return false;
     }
+    failure.knowAs(writing, path);
     recorder_->reportFailuresTo(failure);
     recordingPath_ = path;
     return true;
@@ -92,11 +100,13 @@ void FileOutputs::connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& 
 
 void FileOutputs::finish(machine::MachineTime end) {
     if (wav_) wav_->finish(end);
-    // A failure of the recording has already been reported, as it happened.
-    std::string alreadyReported;
     if (recorder_) {
+        // Named as lost before the recorder, which may miss its file too, says anything else.
+        if (recording_->lost()) failure_->report(recordingPath_, kPartialFileLost);
+        // A failure of the recording has already been reported, as it happened.
+        std::string alreadyReported;
         if (recorder_->finish(end, alreadyReported)) {
-            if (const int error = recording_->commit()) failure_->report(recording_->finalPath(), error);
+            if (const int error = recording_->commit()) failure_->report(recordingPath_, error);
         }
         char recording[64];
         std::snprintf(recording, sizeof recording, " (%.1f s, %dx%d)", static_cast<double>(end) / machine::kSecond,
@@ -106,6 +116,7 @@ void FileOutputs::finish(machine::MachineTime end) {
     if (storyboard_) storyboard_->finish();
     if (trace_) trace_->finish();
     if (frames_) frames_->finish();
+    if (frameFolder_) frameFolder_->keep();
     frames_.reset();
     storyboard_.reset();
     trace_.reset();

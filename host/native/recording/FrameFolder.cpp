@@ -33,7 +33,7 @@ std::string FirstFrameIn(const fs::path& folder) {
 
 std::unique_ptr<FrameFolder> FrameFolder::Claim(const fs::path& folder, std::string& whyNot) {
     std::error_code error;
-    fs::create_directories(folder, error);
+    const bool created = fs::create_directories(folder, error);
     if (error) {
         whyNot = CannotCreate(folder, error.value());
         return nullptr;
@@ -44,7 +44,7 @@ std::unique_ptr<FrameFolder> FrameFolder::Claim(const fs::path& folder, std::str
         if (fd >= 0) ::close(fd);
         return nullptr;
     }
-    std::unique_ptr<FrameFolder> claimed(new FrameFolder(folder, fd));
+    std::unique_ptr<FrameFolder> claimed(new FrameFolder(folder, fd, created));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         whyNot = "cannot write frames into " + folder.string() + ": another run is writing frames there";
         return nullptr;
@@ -58,6 +58,9 @@ std::unique_ptr<FrameFolder> FrameFolder::Claim(const fs::path& folder, std::str
     return claimed;
 }
 
-FrameFolder::~FrameFolder() { ::close(fd_); }
+FrameFolder::~FrameFolder() {
+    ::close(fd_);
+    if (created_) ::rmdir(path_.c_str());
+}
 
 }  // namespace host

@@ -3,6 +3,8 @@
 // frames yet and no other run may write frames into it meanwhile, so a
 // folder never ends up with a mixture of two runs' frames: a folder left
 // with frames by an earlier run is refused, and its frames are left as they are.
+// A folder the claim created is removed again unless the run kept it, so a
+// run that cannot start leaves no empty folder behind.
 
 #include <filesystem>
 #include <memory>
@@ -20,12 +22,16 @@ public:
     FrameFolder& operator=(const FrameFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // The run has written into it: it stays, even empty.
+    void keep() { created_ = false; }
 
 private:
-    FrameFolder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    FrameFolder(std::filesystem::path path, int fd, bool created)
+        : path_(std::move(path)), fd_(fd), created_(created) {}
 
     std::filesystem::path path_;
     int fd_;  // holds the folder's lock
+    bool created_;
 };
 
 }  // namespace host

@@ -2,7 +2,9 @@
 
 #include <sched.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "host/native/files/PartialOutput.h"
 #include "host/native/recording/PngEncoding.h"
@@ -33,16 +35,24 @@ std::string PngFrameWriter::FileName(std::uint64_t number) {
 
 PngFrameWriter::PngFrameWriter(std::filesystem::path folder, unsigned encoders, OutputFailure& failure)
     : folder_(std::move(folder)), failure_(failure), capacity_(2 * std::max(1u, encoders)) {
-    for (unsigned i = 0; i < std::max(1u, encoders); ++i) encoders_.emplace_back([this] { encodeUntilStopped(); });
+    try {
+        for (unsigned i = 0; i < std::max(1u, encoders); ++i) encoders_.emplace_back([this] { encodeUntilStopped(); });
+    } catch (const std::system_error& error) {
+        stop();
+        throw std::system_error(error.code(), "cannot start the frame encoders");
+    }
 }
 
-PngFrameWriter::~PngFrameWriter() {
+PngFrameWriter::~PngFrameWriter() { stop(); }
+
+void PngFrameWriter::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
     for (std::thread& encoder : encoders_) encoder.join();
+    encoders_.clear();
 }
 
 void PngFrameWriter::frameScannedOut(const machine::ScannedFrame& frame) {
@@ -84,7 +94,13 @@ void PngFrameWriter::encodeUntilStopped() {
         ++busy_;
         lock.unlock();
         changed_.notify_all();
-        write(job);
+        try {
+            write(job);
+        } catch (const std::bad_alloc&) {
+            failure_.report(folder_ / FileName(job.number), ENOMEM, folder_);
+        } catch (const std::future_error&) {
+            // The frame this one repeats could not be made; that was reported.
+        }
         lock.lock();
         --busy_;
         if (!job.pixels.empty()) spareBuffers_.push_back(std::move(job.pixels));
@@ -107,9 +123,20 @@ void PngFrameWriter::write(Job& job) {
     if (failure_.happened()) return;
     std::unique_ptr<OutputFile> file;
     const std::filesystem::path path = folder_ / FileName(job.number);
-    if (const int error = OutputFile::create(path, failure_, file)) return failure_.report(path, error);
+    int error = OutputFile::create(path, failure_, file, folder_);
+    if (error == EMFILE) {
+        // The frames waiting for their sync hold a descriptor each: place them now.
+        std::vector<std::unique_ptr<OutputFile>> waiting;
+        {
+            std::lock_guard lock(mutex_);
+            waiting.swap(unplaced_);
+        }
+        place(std::move(waiting));
+        error = OutputFile::create(path, failure_, file, folder_);
+    }
+    if (error) return failure_.report(path, error, folder_);
     file->write(*png);
-    file->closeUnplaced();
+    file->writeOutUnplaced();
     if (file->failed()) return;
     std::vector<std::unique_ptr<OutputFile>> batch;
     {
@@ -120,11 +147,12 @@ void PngFrameWriter::write(Job& job) {
     place(std::move(batch));
 }
 
-// Written frames that are not yet durable keep their partial names, so a
-// crash or a power cut before the sync leaves them absent, never torn.
+// Written frames that are not yet durable keep their partial names (and
+// their locks), so a crash or a power cut before the sync leaves them
+// absent, never torn.
 void PngFrameWriter::place(std::vector<std::unique_ptr<OutputFile>> frames) {
     if (frames.empty()) return;
-    if (const int error = SyncFileSystemOf(folder_)) return failure_.report(frames.front()->path(), error);
+    if (const int error = SyncFileSystemOf(folder_)) return failure_.report(frames.front()->path(), error, folder_);
     for (const std::unique_ptr<OutputFile>& frame : frames) frame->commitSynced();
 }
 

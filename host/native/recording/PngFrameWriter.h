@@ -27,7 +27,8 @@ namespace host {
 
 class PngFrameWriter final : public machine::FrameSink {
 public:
-    // Writes into `folder` (which must exist) with `encoders` threads.
+    // Writes into `folder` (which must exist) with `encoders` threads; throws
+    // std::system_error when they cannot be started.
     PngFrameWriter(std::filesystem::path folder, unsigned encoders, OutputFailure& failure);
     ~PngFrameWriter() override;
     PngFrameWriter(const PngFrameWriter&) = delete;
@@ -51,6 +52,7 @@ private:
         std::shared_future<PngBytes> sameAs;
     };
 
+    void stop();
     void encodeUntilStopped();
     void write(Job& job);
     void place(std::vector<std::unique_ptr<OutputFile>> frames);

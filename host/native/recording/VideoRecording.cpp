@@ -2,17 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-
 namespace host {
 namespace {
 
-constexpr const char* kModuleName = "intro-video.so";
-
-// The module's opener, loaded from the executable's own folder; null with `error` set.
+// The module's opener; null with `error` set.
 VideoRecordingOpener LoadOpener(std::string& error) {
-    std::error_code failed;
-    const std::filesystem::path module = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / kModuleName;
+    const std::filesystem::path module = VideoModulePath();
     void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         error = "the video recorder cannot be loaded: " + std::string(::dlerror());
@@ -25,6 +20,11 @@ VideoRecordingOpener LoadOpener(std::string& error) {
 }
 
 }  // namespace
+
+std::filesystem::path VideoModulePath() {
+    std::error_code failed;
+    return std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / "intro-video.so";
+}
 
 std::unique_ptr<VideoRecording> OpenVideoRecording(const std::string& path, int mp4Scale, std::string& error) {
     static std::string loadError;

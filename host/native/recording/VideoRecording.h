@@ -4,6 +4,7 @@
 // is loaded only when a run records: a run without a recording, and the
 // window's start, never pay for loading FFmpeg's hundred libraries.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,9 +30,13 @@ public:
 inline constexpr const char* kOpenVideoRecordingSymbol = "intro_open_video_recording";
 using VideoRecordingOpener = VideoRecording* (*)(const std::string& path, int mp4Scale, std::string& error);
 
+// Where the module lies: beside the executable.
+std::filesystem::path VideoModulePath();
+
 // Loads the module (once) and starts a recording at `path`, an .mp4 at
 // `mp4Scale` times the display's size; null with `error` set (one line) when
-// the module cannot be loaded or the recording cannot be created.
+// the module cannot be loaded or the recording cannot be created; throws
+// std::system_error when the recorder's thread cannot be started.
 std::unique_ptr<VideoRecording> OpenVideoRecording(const std::string& path, int mp4Scale, std::string& error);
 
 }  // namespace host

@@ -60,7 +60,9 @@ void WavWriter::finish(machine::MachineTime end) {
         writeSamples();
     }
     file_->flush();
-    patchHeader();
+    // After a failure, a file whose header cannot be made to match its data
+    // never replaces what the path held.
+    if (!patchHeader() && file_->failed()) return file_->discard();
     file_->commit();
 }
 
@@ -69,13 +71,13 @@ void WavWriter::writeSamples() {
     pending_.clear();
 }
 
-void WavWriter::patchHeader() {
+bool WavWriter::patchHeader() {
     // Only whole frames that reached the disk count.
     const std::uint64_t written = file_->bytesWritten();
     const std::uint64_t data = written > kHeaderSize ? (written - kHeaderSize) / kBytesPerFrame * kBytesPerFrame : 0;
     const auto header = Header(static_cast<std::uint32_t>(std::min<std::uint64_t>(
         data, std::numeric_limits<std::uint32_t>::max() / kBytesPerFrame * kBytesPerFrame)));
-    file_->overwrite(0, header);
+    return file_->overwrite(0, header);
 }
 
 }  // namespace host

@@ -2,7 +2,8 @@
 // The card's output as a 16-bit stereo WAV file at 48 kHz, from machine time 0
 // to the end of the run. The header goes out first with the largest sizes (so
 // a file cut short still reads as a stream to its end) and is patched with
-// the real sizes at the end, on an error as well.
+// the real sizes at the end, on an error as well; a file that failed and
+// cannot be patched is not put in place.
 
 #include <memory>
 #include <vector>
@@ -26,7 +27,8 @@ public:
 
 private:
     void writeSamples();
-    void patchHeader();
+    // True when the header now tells the data's real length.
+    bool patchHeader();
 
     std::unique_ptr<OutputFile> file_;
     AudioResampler resampler_;

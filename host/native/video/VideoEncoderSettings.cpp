@@ -1,8 +1,6 @@
 #include "host/native/video/VideoEncoderSettings.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
+#include "host/native/video/RecordingFormat.h"
 
 namespace host {
 namespace {
@@ -57,12 +55,9 @@ VideoEncoderSettings MkvSettings() {
 }  // namespace
 
 std::optional<VideoEncoderSettings> VideoEncoderSettingsForPath(const std::string& path, int mp4Scale) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".mp4") return Mp4Settings(mp4Scale);
-    if (extension == ".mkv") return MkvSettings();
-    return std::nullopt;
+    const std::optional<RecordingFormat> format = RecordingFormatOf(path);
+    if (!format) return std::nullopt;
+    return *format == RecordingFormat::Mp4 ? Mp4Settings(mp4Scale) : MkvSettings();
 }
 
 }  // namespace host

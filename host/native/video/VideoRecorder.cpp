@@ -1,6 +1,8 @@
 #include "host/native/video/VideoRecorder.h"
 
 #include <cerrno>
+#include <cstring>
+#include <system_error>
 
 #include "host/native/video/VideoEncoderSettings.h"
 #include "machine/VgaDisplay.h"
@@ -41,7 +43,11 @@ std::unique_ptr<VideoRecorder> VideoRecorder::Create(const std::string& path, st
     };
     std::unique_ptr<VideoFileWriter> writer = VideoFileWriter::Open(path, *settings, format, error);
     if (!writer) return nullptr;
-    return std::unique_ptr<VideoRecorder>(new VideoRecorder(path, std::move(writer), settings->scale));
+    try {
+        return std::unique_ptr<VideoRecorder>(new VideoRecorder(path, std::move(writer), settings->scale));
+    } catch (const std::system_error& failure) {
+        throw std::system_error(failure.code(), "cannot start the video encoder");
+    }
 }
 
 VideoRecorder::VideoRecorder(std::string path, std::unique_ptr<VideoFileWriter> writer, int scale)
@@ -93,7 +99,11 @@ std::string VideoRecorder::error() const {
 void VideoRecorder::work() {
     for (;;) {
         Job job = jobs_.pop();
-        std::visit([this](const auto& item) { encode(item); }, job);
+        try {
+            std::visit([this](const auto& item) { encode(item); }, job);
+        } catch (const std::bad_alloc&) {
+            noteFailure("cannot record " + path_ + ": " + std::strerror(ENOMEM), ENOMEM);
+        }
         if (std::holds_alternative<EndJob>(job)) return;
     }
 }
@@ -120,9 +130,12 @@ void VideoRecorder::encode(const SoundJob& job) {
 }
 
 void VideoRecorder::encode(const EndJob& job) {
-    repeatPicturesUntil(FramesUntil(job.end));
+    // A run that ends before its first frame (one started past its end) still
+    // gets a playable file: one black picture and its sound's length of silence.
+    const machine::MachineTime end = std::max(job.end, VgaDisplay::FrameMoment(1));
+    repeatPicturesUntil(FramesUntil(end));
     try {
-        resampler_.finishUntil(job.end, resampled_);
+        resampler_.finishUntil(end, resampled_);
     } catch (const std::exception& failure) {
         noteFailure("cannot record the sound: " + std::string(failure.what()), EIO);
     }

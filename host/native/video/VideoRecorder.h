@@ -40,7 +40,8 @@ public:
 
     // Creates the file at `path` and starts recording, an .mp4 at `mp4Scale`
     // times the display's size; null with `error` set (one line) for an
-    // extension other than .mp4 and .mkv or a file that cannot be created.
+    // extension other than .mp4 and .mkv or a file that cannot be created;
+    // throws std::system_error when its encoding thread cannot be started.
     static std::unique_ptr<VideoRecorder> Create(const std::string& path, std::string& error,
                                                  int mp4Scale = kDefaultMp4Scale);
     // Finishes at the latest moment seen if finish was not called.
@@ -54,8 +55,9 @@ public:
     void audioMixed(machine::MachineTime firstSampleTime, double sampleRateHz,
                     std::span<const machine::StereoSample> samples) override;
 
-    // Ends the recording at machine time `end`: repeats the last picture up to
-    // `end`, fills the sound up to `end` (silence where the card gave none),
+    // Ends the recording at machine time `end` (at least one frame's length):
+    // repeats the last picture up to `end`, fills the sound up to `end`
+    // (silence where the card gave none),
     // drains the encoders and writes the file's trailer. Returns false with
     // `error` set (one line) when anything failed during the recording.
     bool finish(machine::MachineTime end, std::string& error) override;
