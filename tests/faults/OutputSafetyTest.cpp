@@ -92,7 +92,7 @@ struct Case {
     std::function<std::string(const Scene&)> err;
     std::set<std::string> finished = {};  // earlier outputs the run replaces with finished ones
     bool inOutFolder = false;             // the run's working folder (else the test's)
-    bool withDosDirectory = true;         // else the working folder is the DOS current directory
+    bool withDosDirectory = true;         // the scene's DOS folder, else as the options say
 };
 
 TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
@@ -207,7 +207,8 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          [](const Scene& s) {
              return "intro: EGAVGA.BGI not found in " + s.in("c/KQ/Graph") + " (drive C:) nor in " +
                     s.dos.folder.path().string() +
-                    " (the DOS current directory); use --drive-c or --dos-directory, or run from the build folder\n";
+                    " (the DOS current directory); use --drive-c or --dos-directory, or leave them out to use the "
+                    "program's own files\n";
          },
          {"a.wav"}},
         {"an empty folder for the frames",
@@ -222,16 +223,18 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          [](const Scene&) {
              return "intro: --dos-directory: an empty value is not allowed (intro --help lists the options)\n";
          }},
-        {"a run from a folder without the data files",
+        {"a run in a folder without the data files, which is the DOS directory",
          none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         [](const Scene& s) { return std::vector<std::string>{"--dos-directory", ".", "--wav", s.in("a.wav")}; },
          0, 2, "Runtime error 002 at 0000:0123.\n",
          [](const Scene& s) {
              const std::string folder = fs::canonical(s.out.path()).string();
              return "intro: EGAVGA.BGI not found on drive C: (none is given) nor in " + folder +
-                    " (the DOS current directory); use --drive-c or --dos-directory, or run from the build folder\n"
+                    " (the DOS current directory); use --drive-c or --dos-directory, or leave them out to use the "
+                    "program's own files\n"
                     "intro: Lame.Snd not found in " + folder +
-                    " (the DOS current directory; use --dos-directory or run from the build folder)\n";
+                    " (the DOS current directory; use --dos-directory, or leave it out to use the program's own "
+                    "files)\n";
          },
          {"a.wav"}, true, false},
     };

@@ -6,6 +6,7 @@
 
 #include "host/native/cli/ExitCodes.h"
 #include "host/native/cli/Version.h"
+#include "host/native/files/ProgramFiles.h"
 
 namespace host {
 
@@ -43,7 +44,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                  "reads the card's port from it; --card-port sets where the simulated card answers.",
                  "intro");
     Options options;
-    options.dosDirectory = std::filesystem::current_path();
+    options.dosDirectory = OwnFiles().dataFolder;
 
     std::vector<std::pair<std::string_view, std::string>> machineValues;
     for (const MachineOptionSpec& spec : MachineOptionSpecs()) machineValues.emplace_back(spec.name, "");
@@ -71,7 +72,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         app.add_option("--" + std::string(spec.name), machineValues[i].second, spec.help)
             ->option_text(std::string(spec.valueName));
     }
-    app.add_option("--dos-directory", dosDirectory, "Host folder that is the DOS current directory (default: .)")
+    app.add_option("--dos-directory", dosDirectory, "Host folder that is the DOS current directory (default: the folder of the program's own data "
+                   "files; . is the working directory)")
         ->check(kNotEmpty)
         ->check(CLI::ExistingDirectory);
     app.add_option("--drive-c", driveC, "Host folder that is drive C: (default: none, so C: paths are not found)")
@@ -114,7 +116,12 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         options.startAt = target;
     }
     if (scale != 0) options.scale = scale;
-    if (!dosDirectory.empty()) options.dosDirectory = dosDirectory;
+    if (!dosDirectory.empty()) {
+        // Its full name for the messages, so "." names the working directory.
+        std::error_code unresolved;
+        options.dosDirectory = std::filesystem::canonical(dosDirectory, unresolved);
+        if (unresolved) options.dosDirectory = dosDirectory;
+    }
     if (!driveC.empty()) options.driveC = driveC;
     if (!frames.empty()) options.framesFolder = frames;
     if (!storyboard.empty()) options.storyboardFile = storyboard;

@@ -4,15 +4,16 @@
 
 #include <filesystem>
 
+#include "host/native/files/ProgramFiles.h"
+
 namespace host {
 namespace {
 
 constexpr const char* kModuleName = "intro-video.so";
 
-// The module's opener, loaded from the executable's own folder; null with `error` set.
+// The module's opener, loaded from the program's own module folder; null with `error` set.
 VideoRecordingOpener LoadOpener(std::string& error) {
-    std::error_code failed;
-    const std::filesystem::path module = std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / kModuleName;
+    const std::filesystem::path module = OwnFiles().moduleFolder / kModuleName;
     void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         error = "the video recorder cannot be loaded: " + std::string(::dlerror());
