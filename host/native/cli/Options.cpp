@@ -72,7 +72,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         app.add_option("--" + std::string(spec.name), machineValues[i].second, spec.help)
             ->option_text(std::string(spec.valueName));
     }
-    app.add_option("--dos-directory", dosDirectory, "Host folder that is the DOS current directory (default: the folder of the program's own data "
+    app.add_option("--dos-directory", dosDirectory,
+                   "Host folder that is the DOS current directory (default: the folder of the program's own data "
                    "files; . is the working directory)")
         ->check(kNotEmpty)
         ->check(CLI::ExistingDirectory);
