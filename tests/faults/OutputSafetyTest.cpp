@@ -209,7 +209,7 @@ struct Case {
     std::function<std::string(const Scene&)> err;
     std::set<std::string> finished = {};  // earlier outputs the run replaces with finished ones
     bool inOutFolder = false;             // the run's working folder (else the test's)
-    bool withDosDirectory = true;         // else the working folder is the DOS current directory
+    bool withDosDirectory = true;         // the scene's DOS folder, else as the options say
     std::function<void(const Scene&)> inChild = {};    // in the run's process before the intro starts
     std::function<void(Scene&, pid_t)> during = {};    // while the run goes, instead of the signal
     std::function<void(const Scene&)> check = {};      // what else the run must have left
@@ -345,7 +345,8 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          [](const Scene& s) {
              return "intro: EGAVGA.BGI not found in " + s.in("c/KQ/Graph") + " (drive C:) nor in " +
                     s.dos.folder.path().string() +
-                    " (the DOS current directory); use --drive-c or --dos-directory, or run from the build folder\n";
+                    " (the DOS current directory); use --drive-c or --dos-directory, or leave them out to use the "
+                    "program's own files\n";
          },
          {"a.wav"}},
         {"an empty folder for the frames",
@@ -360,16 +361,18 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          [](const Scene&) {
              return "intro: --dos-directory: an empty value is not allowed (intro --help lists the options)\n";
          }},
-        {"a run from a folder without the data files",
+        {"a run in a folder without the data files, which is the DOS directory",
          none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
+         [](const Scene& s) { return std::vector<std::string>{"--dos-directory", ".", "--wav", s.in("a.wav")}; },
          0, 2, "Runtime error 002 at 0000:0123.\n",
          [](const Scene& s) {
              const std::string folder = fs::canonical(s.out.path()).string();
              return "intro: EGAVGA.BGI not found on drive C: (none is given) nor in " + folder +
-                    " (the DOS current directory); use --drive-c or --dos-directory, or run from the build folder\n"
+                    " (the DOS current directory); use --drive-c or --dos-directory, or leave them out to use the "
+                    "program's own files\n"
                     "intro: Lame.Snd not found in " + folder +
-                    " (the DOS current directory; use --dos-directory or run from the build folder)\n";
+                    " (the DOS current directory; use --dos-directory, or leave it out to use the program's own "
+                    "files)\n";
          },
          {"a.wav"}, true, false},
         {.what = "two runs in separate PID namespaces, both process 1, writing the same outputs at once",
@@ -543,13 +546,14 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .prepare = none, .options = [](const Scene&) { return Arguments{"--version"}; },
          .signal = 0, .exitCode = 0, .out = host::VersionText() + "\n", .err = silent, .withDosDirectory = false,
          .inChild = StayInAFolderThatIsGone},
-        {.what = "a run from a working folder that is gone",
-         .prepare = none, .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
+        {.what = "a run with --dos-directory . from a working folder that is gone",
+         .prepare = none,
+         .options = [](const Scene& s) { return Arguments{"--dos-directory", ".", "--wav", s.in("a.wav")}; },
          .signal = 0, .exitCode = host::kExitSystemRefused, .out = "",
          .err =
              [](const Scene&) {
-                 return std::string("intro: the working folder, the DOS current directory, is gone (No such file or "
-                                    "directory); run intro from an existing folder or give --dos-directory\n");
+                 return std::string("intro: the working folder, where --dos-directory . lies, is gone (No such file "
+                                    "or directory); run intro from an existing folder\n");
              },
          .withDosDirectory = false,
          .inChild = StayInAFolderThatIsGone},

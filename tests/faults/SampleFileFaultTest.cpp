@@ -32,7 +32,7 @@ struct ProcessCase {
 TEST(SampleFileFaults, EachFaultOfARealFileEndsWithItsReportAndExitCode) {
     const ProcessCase cases[] = {
         {"missing", std::nullopt, false, {}, 2, "Runtime error 002 at 0000:0123.\n",
-         " (the DOS current directory; use --dos-directory or run from the build folder)"},
+         " (the DOS current directory; use --dos-directory, or leave it out to use the program's own files)"},
         {"a folder of that name", std::nullopt, true, {}, 5, "Runtime error 005 at 0000:0123.\n",
          "/Lame.Snd is a folder; the program reads a file of that name"},
         {"empty: plays nothing", std::string(), false, {}, 0, ""},

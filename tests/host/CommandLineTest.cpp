@@ -8,6 +8,7 @@
 namespace {
 
 using host_test::Lines;
+using host_test::ReadFile;
 using host_test::RunIntroProcess;
 
 struct BadCommandLine {
@@ -72,15 +73,21 @@ TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
 
-TEST(CommandLine, VersionNamesTheBuildsCommit) {
+TEST(CommandLine, VersionNamesTheBuildsVersionAndCommit) {
     const auto result = RunIntroProcess({"--version"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     const auto lines = Lines(result.out);
     ASSERT_EQ(lines.size(), 1u) << result.out;
-    EXPECT_TRUE(lines[0].starts_with("intro 1.0 (commit ")) << lines[0];
-    // The commit as git names it, unless the build is not of a checkout.
-    const std::string commit = lines[0].substr(std::string("intro 1.0 (commit ").size());
+    // The version the Debian package gets, spelt as a Debian version, then
+    // the commit as git names it, unless the build is not of a checkout.
+    const std::string version = ReadFile(INTRO_BUILD_DIR "/version.txt");
+    ASSERT_FALSE(version.empty());
+    EXPECT_NE(std::string("0123456789").find(version.front()), std::string::npos) << version;
+    EXPECT_EQ(version.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz.+~"), version.size() - 1) << version;
+    const std::string prefix = "intro " + version.substr(0, version.size() - 1) + " (commit ";
+    EXPECT_TRUE(lines[0].starts_with(prefix)) << lines[0];
+    const std::string commit = lines[0].substr(std::min(prefix.size(), lines[0].size()));
     EXPECT_TRUE(commit == "unknown)" || commit.find_first_not_of("0123456789abcdef") >= 7) << commit;
 }
 

@@ -9,6 +9,7 @@
 #include "host/native/cli/ExitCodes.h"
 #include "host/native/cli/Version.h"
 #include "host/native/video/RecordingFormat.h"
+#include "host/native/files/ProgramFiles.h"
 
 namespace host {
 
@@ -60,6 +61,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
                  "reads the card's port from it; --card-port sets where the simulated card answers.",
                  "intro");
     Options options;
+    options.dosDirectory = OwnFiles().dataFolder;
 
     std::vector<std::pair<std::string_view, std::string>> machineValues;
     for (const MachineOptionSpec& spec : MachineOptionSpecs()) machineValues.emplace_back(spec.name, "");
@@ -87,7 +89,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         app.add_option("--" + std::string(spec.name), machineValues[i].second, spec.help)
             ->option_text(std::string(spec.valueName));
     }
-    app.add_option("--dos-directory", dosDirectory, "Host folder that is the DOS current directory (default: .)")
+    app.add_option("--dos-directory", dosDirectory,
+                   "Host folder that is the DOS current directory (default: the folder of the program's own data "
+                   "files; . is the working directory)")
         ->check(kNotEmpty)
         ->check(CLI::ExistingDirectory);
     app.add_option("--drive-c", driveC, "Host folder that is drive C: (default: none, so C: paths are not found)")
@@ -131,14 +135,18 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     }
     if (scale != 0) options.scale = scale;
     if (!dosDirectory.empty()) {
-        options.dosDirectory = dosDirectory;
-    } else {
-        std::error_code gone;
-        options.dosDirectory = std::filesystem::current_path(gone);
-        if (gone) {
-            std::fprintf(stderr, "intro: the working folder, the DOS current directory, is gone (%s); run intro "
-                                 "from an existing folder or give --dos-directory\n", gone.message().c_str());
-            return {std::nullopt, kExitSystemRefused};
+        // Its full name for the messages, so "." names the working directory.
+        std::error_code unresolved;
+        options.dosDirectory = std::filesystem::canonical(dosDirectory, unresolved);
+        if (unresolved) {
+            std::error_code gone;
+            static_cast<void>(std::filesystem::current_path(gone));
+            if (gone && std::filesystem::path(dosDirectory).is_relative()) {
+                std::fprintf(stderr, "intro: the working folder, where --dos-directory %s lies, is gone (%s); run "
+                                     "intro from an existing folder\n", dosDirectory.c_str(), gone.message().c_str());
+                return {std::nullopt, kExitSystemRefused};
+            }
+            options.dosDirectory = dosDirectory;
         }
     }
     if (!driveC.empty()) options.driveC = driveC;

@@ -1,9 +1,9 @@
 #include "host/native/cli/Version.h"
 
-#include "BuildCommit.h"
+#include "BuildVersion.h"
 
 namespace host {
 
-std::string VersionText() { return std::string("intro 1.0 (commit ") + INTRO_BUILD_COMMIT + ")"; }
+std::string VersionText() { return std::string("intro ") + INTRO_VERSION + " (commit " + INTRO_BUILD_COMMIT + ")"; }
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #pragma once
-// What --version prints: the version and the commit the program was built from.
+// What --version prints: the version (the Debian package's too) and the commit
+// the program was built from.
 
 #include <string>
 

@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCurrentDirectory = "the DOS current directory";
-constexpr const char* kBuildFolderFix = "run from the build folder";
 
 // `path` as an absolute path where the working folder allows.
 std::string Absolute(const fs::path& path) {
@@ -70,8 +69,10 @@ std::string PlaceOf(const FailedOpen& failure) {
 std::string NotFound(const std::vector<const FailedOpen*>& places) {
     bool driveC = false;
     for (const FailedOpen* place : places) driveC = driveC || place->onDriveC;
-    const std::string fix = std::string("use ") + (driveC ? "--drive-c or --dos-directory, or " : "--dos-directory or ") +
-                            kBuildFolderFix;
+    // Without --dos-directory the program reads the data files it was built or installed with.
+    const std::string fix = std::string("use ") + (driveC ? "--drive-c or --dos-directory, or leave them out"
+                                                           : "--dos-directory, or leave it out") +
+                            " to use the program's own files";
     std::string line = places.front()->fileName + " not found ";
     if (places.size() == 1) return line + PlaceOf(*places.front()) + "; " + fix + ")";
     for (std::size_t i = 0; i < places.size(); ++i) line += (i ? ") nor " : "") + PlaceOf(*places[i]);

@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 
+#include "host/native/files/ProgramFiles.h"
+
 namespace host {
 namespace {
 
-// The module's opener; null with `error` set.
+// The module's opener, loaded from the program's own module folder; null with `error` set.
 VideoRecordingOpener LoadOpener(std::string& error) {
     const std::filesystem::path module = VideoModulePath();
     void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -21,10 +23,7 @@ VideoRecordingOpener LoadOpener(std::string& error) {
 
 }  // namespace
 
-std::filesystem::path VideoModulePath() {
-    std::error_code failed;
-    return std::filesystem::read_symlink("/proc/self/exe", failed).parent_path() / "intro-video.so";
-}
+std::filesystem::path VideoModulePath() { return OwnFiles().moduleFolder / "intro-video.so"; }
 
 std::unique_ptr<VideoRecording> OpenVideoRecording(const std::string& path, int mp4Scale, std::string& error) {
     static std::string loadError;

@@ -1,0 +1,23 @@
+#pragma once
+// Where the program's own files lie, found from the executable's own path so
+// that a moved tree still finds them. In a build folder the data files and
+// the video module lie beside the executable; installed, they lie under the
+// prefix in share/intro/ and lib/intro/, as the install rules put them.
+
+#include <filesystem>
+
+namespace host {
+
+struct ProgramFiles {
+    std::filesystem::path dataFolder;    // EGAVGA.BGI and Lame.Snd: the default DOS current directory
+    std::filesystem::path moduleFolder;  // intro-video.so
+    bool installed = false;              // the installed layout, whose files are shared by every user
+};
+
+// Looked up once, at the first call.
+const ProgramFiles& OwnFiles();
+
+// Whether `file` lies in the installed data folder (through any spelling of its path).
+bool IsInstalledDataFile(const std::filesystem::path& file);
+
+}  // namespace host

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix: the installed program, started from
+# an unrelated folder, finds its files and gives the build's trace and WAV,
+# though its data files are not writable (as a system's are to a user), and
+# so does the build's own program without --dos-directory; a moved install
+# tree still finds its data files and its video module; --dos-directory . in
+# a folder without the data files gives runtime error 2 and the hint; the
+# desktop entry is valid and its icon installed.
+# Usage: InstalledRun.sh INTRO BUILD_DIR
+set -euo pipefail
+INTRO=$1
+build=$2
+source "$(dirname "$0")/HelpLists.sh"
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+chmod -R a-w "$work/prefix/share/intro"
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+run=(--headless --time-of-day 12:34:56.78)
+
+"$INTRO" "${run[@]}" --dos-directory "$build" --trace "$work/build.trace" --wav "$work/build.wav"
+"$work/prefix/bin/intro" "${run[@]}" --trace installed.trace --wav installed.wav || fail "the installed program failed"
+cmp "$work/build.trace" installed.trace || fail "the installed program's trace differs from the build's"
+cmp "$work/build.wav" installed.wav || fail "the installed program's WAV differs from the build's"
+"$INTRO" "${run[@]}" --trace build-elsewhere.trace
+cmp "$work/build.trace" build-elsewhere.trace || fail "the build's program started elsewhere gives another trace"
+
+mv "$work/prefix" "$work/moved"
+"$work/moved/bin/intro" "${run[@]}" --trace moved.trace
+cmp "$work/build.trace" moved.trace || fail "the moved install's trace differs from the build's"
+"$work/moved/bin/intro" "${run[@]}" --start-at thats-all --record moved.mkv || fail "the moved install cannot record"
+[[ -s moved.mkv ]] || fail "the moved install recorded nothing"
+
+set +e
+"$work/moved/bin/intro" "${run[@]}" --dos-directory . >out 2>err
+code=$?
+set -e
+[[ $code -eq 2 ]] || fail "--dos-directory . without the data files ended with $code, not 2"
+[[ "$(cat out)" == "Runtime error 002 at 0000:0123." ]] || fail "the screen showed: $(cat out)"
+grep -qxF "intro: Lame.Snd not found in $work/elsewhere (the DOS current directory; use --dos-directory, or leave it out to use the program's own files)" err ||
+    fail "no hint for the missing sample: $(cat err)"
+
+desktop-file-validate "$work/moved/share/applications/intro.desktop"
+icon=$(sed -n 's/^Icon=//p' "$work/moved/share/applications/intro.desktop")
+[[ -s "$work/moved/share/icons/hicolor/256x256/apps/$icon.png" ]] || fail "no icon $icon installed"
+echo "install: the installed and the moved program find their files and give the build's trace and WAV"
