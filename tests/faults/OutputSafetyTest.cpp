@@ -443,7 +443,8 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .err =
              [](const Scene& s) {
                  return "intro: Lame.Snd not found in " + s.dos.folder.path().string() +
-                        " (the DOS current directory; use --dos-directory or run from the build folder)\n";
+                        " (the DOS current directory; use --dos-directory, or leave it out to use the program's own "
+                        "files)\n";
              },
          .finished = {"a.wav", "s.png"},
          .inChild =
