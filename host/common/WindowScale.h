@@ -1,7 +1,8 @@
 #pragma once
 // Where the 640x480 picture goes in a window or on a screen: scaled by the
 // largest whole factor that fits, so every pixel stays a square of equal
-// size, and centred, the rest black.
+// size, and centred, the rest black; scaled down only where not even the
+// picture's own size fits.
 
 namespace host {
 
@@ -25,9 +26,18 @@ constexpr int WholeScaleFactor(int areaWidth, int areaHeight) {
     return factor < 1 ? 1 : factor;
 }
 
-// The picture at its whole factor, centred in the area (cut at the edges when
-// the area is smaller than the picture).
+// The picture at its whole factor, centred in the area. In an area smaller
+// than the picture, the whole picture scaled down to fit, its shape kept.
 constexpr PictureRect CentredPicture(int areaWidth, int areaHeight) {
+    if (areaWidth < kPictureWidth || areaHeight < kPictureHeight) {
+        int width = areaWidth;
+        int height = areaWidth * kPictureHeight / kPictureWidth;
+        if (height > areaHeight) {
+            height = areaHeight;
+            width = areaHeight * kPictureWidth / kPictureHeight;
+        }
+        return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
+    }
     const int factor = WholeScaleFactor(areaWidth, areaHeight);
     const int width = kPictureWidth * factor;
     const int height = kPictureHeight * factor;

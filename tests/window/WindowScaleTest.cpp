@@ -30,7 +30,9 @@ TEST(WindowScale, PictureCentredOnBlackAtItsWholeFactor) {
         {640, 480, {0, 0, 640, 480}},
         {1920, 1080, {320, 60, 1280, 960}},  // fullscreen on a 16:9 screen: bars on all sides
         {1000, 700, {180, 110, 640, 480}},   // a window resized between factors
-        {600, 400, {-20, -40, 640, 480}},    // smaller than the picture: the edges are cut evenly
+        {600, 400, {33, 0, 533, 400}},       // smaller than the picture: all of it, scaled down
+        {500, 300, {50, 0, 400, 300}},
+        {320, 600, {0, 180, 320, 240}},      // narrow and tall: bars above and below
     };
     for (const Case& c : cases) EXPECT_EQ(CentredPicture(c.width, c.height), c.picture) << c.width << "x" << c.height;
 }

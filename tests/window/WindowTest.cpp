@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -113,7 +114,7 @@ TEST_F(WindowTest, ResizedWindowKeepsWholeFactorCentredOnBlack) {
 
 // Only the rows that differ from the picture shown are drawn again: every
 // picture shown must be the whole new frame, never a mixture with the one
-// before, also in a window smaller than the picture, which cuts it at every edge.
+// before.
 TEST_F(WindowTest, EachNewFrameIsShownWholeWhicheverRowsChanged) {
     struct Span {
         int first, last;
@@ -128,8 +129,6 @@ TEST_F(WindowTest, EachNewFrameIsShownWholeWhicheverRowsChanged) {
         {"a band of rows", 1280, 960, {{100, 140}}, {0, 640}},
         {"the first and the last rows", 1280, 960, {{0, 2}, {478, 480}}, {0, 640}},
         {"one pixel at the right edge", 1280, 960, {{240, 241}}, {639, 640}},
-        {"every row, in a window smaller than the picture", 600, 400, {{0, 480}}, {0, 640}},
-        {"rows cut off by the small window and rows in it", 600, 400, {{0, 60}, {430, 480}}, {0, 640}},
     };
     std::vector<std::uint32_t> picture = NumberedPicture();
     std::uint64_t number = 0;
@@ -152,6 +151,48 @@ TEST_F(WindowTest, EachNewFrameIsShownWholeWhicheverRowsChanged) {
         EXPECT_EQ(PixelsDifferingFrom(window->capture(), picture, factor, (change.width - 640 * factor) / 2,
                                       (change.height - 480 * factor) / 2),
                   0);
+    }
+}
+
+// A window smaller than the picture shows all of it, scaled down with its
+// shape kept and centred on black: each corner of the picture, and its
+// outermost rows and columns, are on the window.
+TEST_F(WindowTest, AWindowSmallerThanThePictureShowsAllOfItScaledDown) {
+    // Four quadrants of their own colour, framed by a one-pixel white border.
+    std::vector<std::uint32_t> picture(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool border = x == 0 || y == 0 || x == 639 || y == 479;
+            const std::uint32_t quadrant = x < 320 ? (y < 240 ? 0xC00000 : 0x00C000) : (y < 240 ? 0x0000C0 : 0xC0C000);
+            picture[y * 640 + x] = border ? 0xFFFFFF : quadrant;
+        }
+    }
+    window->frameScannedOut(ScannedFrame{1, 0, picture, false});
+    window->presentDue(0);
+    struct Case {
+        int width, height;
+        host::PictureRect picture;
+    };
+    for (const Case c : {Case{500, 300, {50, 0, 400, 300}}, Case{600, 400, {33, 0, 533, 400}}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        SDL_SetWindowSize(SDL_GetWindowFromID(window->id()), c.width, c.height);
+        window->pumpEvents();
+        const host::WindowCapture shown = window->capture();
+        ASSERT_EQ(shown.width, c.width);
+        ASSERT_EQ(shown.height, c.height);
+        const auto at = [&](int x, int y) { return shown.pixels[y * shown.width + x]; };
+        const host::PictureRect r = c.picture;
+        if (r.x > 0) {
+            EXPECT_EQ(at(r.x - 1, c.height / 2), 0u) << "black beside the picture";
+        }
+        // The quadrants' colours a little inside each corner, the border lit at the outermost pixels.
+        EXPECT_EQ(at(r.x + 5, r.y + 5), 0xC00000u);
+        EXPECT_EQ(at(r.x + r.width - 6, r.y + 5), 0x0000C0u);
+        EXPECT_EQ(at(r.x + 5, r.y + r.height - 6), 0x00C000u);
+        EXPECT_EQ(at(r.x + r.width - 6, r.y + r.height - 6), 0xC0C000u);
+        for (const auto& [x, y] : {std::pair{r.x, r.y + r.height / 4}, std::pair{r.x + r.width - 1, r.y + r.height / 4},
+                                   std::pair{r.x + r.width / 4, r.y}, std::pair{r.x + r.width / 4, r.y + r.height - 1}})
+            EXPECT_GT(at(x, y) & 0xFF00, 0x2000u) << "the border is not in the window at " << x << "," << y;
     }
 }
 
@@ -291,6 +332,37 @@ TEST_F(WindowTest, OpensAtTheScaleAndInTheFullscreenAskedFor) {
     const auto full = host::Window::Open(whyNot, {.scale = std::nullopt, .fullscreen = true});
     ASSERT_NE(full, nullptr) << whyNot;
     EXPECT_TRUE(full->fullscreen());
+}
+
+// A scale that would not fit the screen opens at the largest that does, and says so.
+TEST_F(WindowTest, AScaleLargerThanTheScreenIsReducedToTheLargestThatFits) {
+    window.reset();
+    std::string whyNot;
+    testing::internal::CaptureStderr();
+    const auto opened = host::Window::Open(whyNot, {.scale = 16});
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(opened, nullptr) << whyNot;
+    int width = 0, height = 0;
+    opened->size(width, height);
+    EXPECT_EQ(width, 1280) << "2, the largest factor for the 1280x1024 screen";
+    EXPECT_EQ(height, 960);
+    EXPECT_EQ(said, "intro: --scale 16 makes a 10240x7680 window, larger than the screen's 1280x1024; using 2, the "
+                    "largest that fits\n");
+}
+
+// Without a display server where DISPLAY points, the message names that display and why.
+TEST(WindowWithoutDisplay, NamesTheDisplayItCouldNotOpenAndWhy) {
+    const auto kept = [](const char* name) { return std::optional<std::string>(std::getenv(name)); };
+    const std::optional<std::string> display = kept("DISPLAY"), driver = kept("SDL_VIDEODRIVER");
+    setenv("DISPLAY", ":987", 1);
+    unsetenv("SDL_VIDEODRIVER");
+    std::string whyNot;
+    EXPECT_EQ(host::Window::Open(whyNot), nullptr);
+    EXPECT_EQ(whyNot, "no display (cannot open the X display :987: no X server listens there)");
+    for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"SDL_VIDEODRIVER", driver}}) {
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
 }
 
 }  // namespace

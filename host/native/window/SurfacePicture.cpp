@@ -61,6 +61,14 @@ void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
         return redraw();
     }
     const PictureRect place = CentredPicture(surface->w, surface->h);
+    if (place.width < kPictureWidth) {
+        // A window smaller than the picture: seldom, and every row moves, so all of it is drawn again.
+        std::copy(pixels.begin(), pixels.end(), shown_.begin());
+        drawScaledDown(*surface);
+        const SDL_Rect all{place.x, place.y, place.width, place.height};
+        Sdl().UpdateWindowSurfaceRects(window_, &all, 1);
+        return;
+    }
     const int factor = place.width / kPictureWidth;
     const auto differs = [&](int row) {
         const std::size_t at = static_cast<std::size_t>(row) * kPictureWidth;
@@ -94,7 +102,8 @@ void SurfacePicture::redraw() {
                                 {0, place.y, place.x, place.height},
                                 {place.x + place.width, place.y, surface->w - place.x - place.width, place.height}};
     Sdl().FillRects(surface, borders, 4, 0);
-    drawRows(*surface, 0, kPictureHeight);
+    if (place.width < kPictureWidth) drawScaledDown(*surface);
+    else drawRows(*surface, 0, kPictureHeight);
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
     Sdl().UpdateWindowSurface(window_);
@@ -115,6 +124,33 @@ void SurfacePicture::drawRows(SDL_Surface& surface, int first, int last) const {
         ScaleRow(shown_.data() + static_cast<std::size_t>(y) * kPictureWidth, out, place.x, factor, surface.w);
         for (int copy = firstOut + 1; copy < lastOut; ++copy)
             std::memcpy(RowOf(surface, copy) + left, out + left, scaledBytes);
+    }
+}
+
+void SurfacePicture::drawScaledDown(SDL_Surface& surface) const {
+    const PictureRect place = CentredPicture(surface.w, surface.h);
+    // The picture's columns [columnStart[x], columnStart[x + 1]) make up column x of the window.
+    std::vector<int> columnStart(static_cast<std::size_t>(place.width) + 1);
+    for (int x = 0; x <= place.width; ++x) columnStart[static_cast<std::size_t>(x)] = x * kPictureWidth / place.width;
+    for (int y = 0; y < place.height; ++y) {
+        const int top = y * kPictureHeight / place.height;
+        const int bottom = std::max(top + 1, (y + 1) * kPictureHeight / place.height);
+        std::uint32_t* out = RowOf(surface, place.y + y) + place.x;
+        for (int x = 0; x < place.width; ++x) {
+            const int left = columnStart[static_cast<std::size_t>(x)];
+            const int right = std::max(left + 1, columnStart[static_cast<std::size_t>(x) + 1]);
+            std::uint32_t red = 0, green = 0, blue = 0;
+            for (int row = top; row < bottom; ++row) {
+                for (int column = left; column < right; ++column) {
+                    const std::uint32_t pixel = shown_[static_cast<std::size_t>(row) * kPictureWidth + column];
+                    red += pixel >> 16 & 0xFF;
+                    green += pixel >> 8 & 0xFF;
+                    blue += pixel & 0xFF;
+                }
+            }
+            const auto count = static_cast<std::uint32_t>((bottom - top) * (right - left));
+            out[x] = (red / count) << 16 | (green / count) << 8 | blue / count;
+        }
     }
 }
 

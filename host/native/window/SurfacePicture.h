@@ -24,6 +24,9 @@ private:
     explicit SurfacePicture(SDL_Window* window);
     // The rows [first, last) of the picture shown, scaled into the framebuffer.
     void drawRows(SDL_Surface& surface, int first, int last) const;
+    // The whole picture shown, in a framebuffer smaller than it: each pixel
+    // the average of the picture's pixels it covers, so thin lines stay seen.
+    void drawScaledDown(SDL_Surface& surface) const;
 
     SDL_Window* window_;
     std::vector<std::uint32_t> shown_;

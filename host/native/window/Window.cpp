@@ -11,6 +11,7 @@
 #include "host/common/WindowScale.h"
 #include "host/native/sdl/SdlLibrary.h"
 #include "host/native/timing/TimingLog.h"
+#include "host/native/window/DisplayDiagnosis.h"
 #include "host/native/window/DisplayLoss.h"
 #include "platform/BreakState.h"
 
@@ -121,11 +122,18 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
     Sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto video = std::make_unique<SdlSubsystem>(SDL_INIT_VIDEO);
     if (!video->started()) {
-        whyNot = "no display (" + video->whyNot() + ")";
+        whyNot = "no display (" + (driverAsked ? video->whyNot() : WhyNoDisplay(video->whyNot())) + ")";
         return nullptr;
     }
     const SDL_Rect area = UsableArea();
-    const int factor = settings.scale.value_or(WholeScaleFactor(area.w, area.h));
+    const int fits = WholeScaleFactor(area.w, area.h);
+    int factor = settings.scale.value_or(fits);
+    if (factor > fits) {
+        std::fprintf(stderr, "intro: --scale %d makes a %dx%d window, larger than the screen's %dx%d; using %d, the "
+                             "largest that fits\n", factor, kPictureWidth * factor, kPictureHeight * factor, area.w,
+                     area.h, fits);
+        factor = fits;
+    }
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = Sdl().CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           kPictureWidth * factor, kPictureHeight * factor, flags);
