@@ -20,11 +20,11 @@
 
 #include "host/common/SceneTimeline.h"
 #include "host/common/SeekTarget.h"
-#include "host/native/cli/HeadlessCatchUp.h"
+#include "host/native/runs/HeadlessCatchUp.h"
 #include "host/native/files/HostDrive.h"
 #include "host/native/files/OutputFailure.h"
 #include "host/native/recording/PngFrameWriter.h"
-#include "host/native/cli/ProgressLine.h"
+#include "host/native/runs/ProgressLine.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"

@@ -1,6 +1,6 @@
 // The progress line of a headless run: the scene named from the graphics
 // calls, redrawn in place, and out of the way of the program's own output.
-#include "host/native/cli/ProgressLine.h"
+#include "host/native/runs/ProgressLine.h"
 
 #include <gtest/gtest.h>
 

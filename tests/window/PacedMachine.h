@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/native/sound/AudioDevice.h"
-#include "host/native/window/RealTimePacer.h"
+#include "host/native/pacing/RealTimePacer.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"

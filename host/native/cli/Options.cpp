@@ -8,7 +8,7 @@
 
 #include "host/native/cli/ExitCodes.h"
 #include "host/native/cli/Version.h"
-#include "host/native/video/RecordingFormat.h"
+#include "host/native/recording/RecordingFormat.h"
 #include "host/native/files/ProgramFiles.h"
 
 namespace host {
@@ -108,7 +108,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     app.add_option("--record", record,
                    "Record picture and sound to FILE: .mp4 (H.264 and AAC) or .mkv (lossless video and FLAC)")
         ->check(kNotEmpty);
-    app.add_option("--record-scale", options.recordScale,
+    app.add_option("--record-scale", options.outputs.recordScale,
                    "Size of an .mp4 in times the display's 640x480, scaled by nearest neighbour (default 2: 1280x960)")
         ->check(WholeNumber(kSmallestMp4Scale, kLargestMp4Scale))
         ->option_text("1-6");
@@ -150,13 +150,13 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
         }
     }
     if (!driveC.empty()) options.driveC = driveC;
-    if (!frames.empty()) options.framesFolder = frames;
-    if (!storyboard.empty()) options.storyboardFile = storyboard;
-    if (!trace.empty()) options.traceFile = trace;
-    if (!wav.empty()) options.wavFile = wav;
-    if (!record.empty()) options.recordFile = record;
-    if (app.count("--record-scale") && options.recordFile &&
-        RecordingFormatOf(*options.recordFile) == RecordingFormat::Mkv)
+    if (!frames.empty()) options.outputs.framesFolder = frames;
+    if (!storyboard.empty()) options.outputs.storyboardFile = storyboard;
+    if (!trace.empty()) options.outputs.traceFile = trace;
+    if (!wav.empty()) options.outputs.wavFile = wav;
+    if (!record.empty()) options.outputs.recordFile = record;
+    if (app.count("--record-scale") && options.outputs.recordFile &&
+        RecordingFormatOf(*options.outputs.recordFile) == RecordingFormat::Mkv)
         return UsageError("--record-scale: an .mkv recording is always lossless at 640x480");
     return {std::move(options), 0};
 }

@@ -9,7 +9,7 @@
 
 #include "host/common/MachineOptions.h"
 #include "host/common/SeekTarget.h"
-#include "host/native/video/RecordScale.h"
+#include "host/native/recording/OutputFileNames.h"
 
 namespace host {
 
@@ -24,15 +24,7 @@ struct Options {
     std::filesystem::path dosDirectory;           // the DOS current directory
     std::optional<std::filesystem::path> driveC;  // the folder that is drive C:
 
-    std::optional<std::filesystem::path> framesFolder;
-    std::optional<std::filesystem::path> storyboardFile;
-    std::optional<std::filesystem::path> traceFile;
-    std::optional<std::filesystem::path> wavFile;
-    std::optional<std::filesystem::path> recordFile;  // .mp4 or .mkv
-    int recordScale = kDefaultMp4Scale;               // an .mp4's size in times the display's
-
-    // Whether the command line asks for any file to be written.
-    bool writesFiles() const { return framesFolder || storyboardFile || traceFile || wavFile || recordFile; }
+    OutputFileNames outputs;
 };
 
 // Where a run without a display records itself when no file was asked for.

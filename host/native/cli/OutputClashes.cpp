@@ -54,11 +54,11 @@ std::vector<NamedPath> OutputsOf(const Options& options) {
     const auto add = [&](const char* option, const std::optional<fs::path>& path) {
         if (path) outputs.push_back({option, *path});
     };
-    add("--trace", options.traceFile);
-    add("--wav", options.wavFile);
-    add("--record", options.recordFile);
-    add("--storyboard", options.storyboardFile);
-    add("--frames", options.framesFolder);
+    add("--trace", options.outputs.traceFile);
+    add("--wav", options.outputs.wavFile);
+    add("--record", options.outputs.recordFile);
+    add("--storyboard", options.outputs.storyboardFile);
+    add("--frames", options.outputs.framesFolder);
     return outputs;
 }
 
@@ -103,9 +103,9 @@ std::optional<std::string> FindOutputClash(const Options& options) {
             if (IdentityOf(outputs[j].path) == identity && !IsDevice(output.path))
                 return Describe(outputs[j]) + " and " + Describe(output) +
                        " are the same file; give each output its own";
-        if (options.framesFolder && output.name != "--frames" && IsFrameName(output.path) &&
-            FolderIdentityOf(output.path) == IdentityOf(*options.framesFolder))
-            return Describe(output) + " would be among the frames that --frames " + options.framesFolder->string() +
+        if (options.outputs.framesFolder && output.name != "--frames" && IsFrameName(output.path) &&
+            FolderIdentityOf(output.path) == IdentityOf(*options.outputs.framesFolder))
+            return Describe(output) + " would be among the frames that --frames " + options.outputs.framesFolder->string() +
                    " writes; choose another path";
         for (const NamedPath& input : inputs) {
             if (IdentityOf(input.path) == identity)

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/native/video/RecordingFormat.h"
+#include "host/native/recording/RecordingFormat.h"
 
 namespace host {
 
@@ -30,34 +30,34 @@ std::string NamingFinalPath(std::string text, const std::string& partial, const 
 
 }  // namespace
 
-bool FileOutputs::create(const Options& options, OutputFailure& failure) {
+bool FileOutputs::create(const OutputFileNames& wanted, OutputFailure& failure) {
     failure_ = &failure;
     std::unique_ptr<OutputFile> file;
-    if (options.traceFile) {
-        if (!CreateFile(*options.traceFile, failure, file)) return false;
+    if (wanted.traceFile) {
+        if (!CreateFile(*wanted.traceFile, failure, file)) return false;
         trace_ = std::make_unique<TraceWriter>(std::move(file));
-        noteWritten(*options.traceFile);
+        noteWritten(*wanted.traceFile);
     }
-    if (options.wavFile) {
-        if (!CreateFile(*options.wavFile, failure, file)) return false;
+    if (wanted.wavFile) {
+        if (!CreateFile(*wanted.wavFile, failure, file)) return false;
         wav_ = std::make_unique<WavWriter>(std::move(file));
-        noteWritten(*options.wavFile);
+        noteWritten(*wanted.wavFile);
     }
-    if (options.recordFile && !record(*options.recordFile, options.recordScale, failure)) return false;
-    if (options.storyboardFile) {
-        if (!CreateFile(*options.storyboardFile, failure, file)) return false;
+    if (wanted.recordFile && !record(*wanted.recordFile, wanted.recordScale, failure)) return false;
+    if (wanted.storyboardFile) {
+        if (!CreateFile(*wanted.storyboardFile, failure, file)) return false;
         storyboard_ = std::make_unique<Storyboard>(std::move(file));
-        noteWritten(*options.storyboardFile);
+        noteWritten(*wanted.storyboardFile);
     }
-    if (options.framesFolder) {
+    if (wanted.framesFolder) {
         std::string whyNot;
-        frameFolder_ = FrameFolder::Claim(*options.framesFolder, whyNot);
+        frameFolder_ = FrameFolder::Claim(*wanted.framesFolder, whyNot);
         if (!frameFolder_) {
             std::fprintf(stderr, "intro: %s\n", whyNot.c_str());
             return false;
         }
-        frames_ = std::make_unique<PngFrameWriter>(*options.framesFolder, UsableCores(), failure);
-        noteWritten(*options.framesFolder / "");
+        frames_ = std::make_unique<PngFrameWriter>(*wanted.framesFolder, UsableCores(), failure);
+        noteWritten(*wanted.framesFolder / "");
     }
     return true;
 }

@@ -10,7 +10,7 @@
 
 #include "host/native/files/OutputFailure.h"
 #include "host/native/files/PartialOutput.h"
-#include "host/native/cli/Options.h"
+#include "host/native/recording/OutputFileNames.h"
 #include "host/native/recording/FrameFolder.h"
 #include "host/native/recording/PngFrameWriter.h"
 #include "host/common/SinkFanOut.h"
@@ -24,7 +24,7 @@ namespace host {
 class FileOutputs {
 public:
     // Creates the outputs; false (its one-line message written) when one cannot be created.
-    bool create(const Options& options, OutputFailure& failure);
+    bool create(const OutputFileNames& wanted, OutputFailure& failure);
     // Creates the video recording at `path`, an .mp4 at `mp4Scale` times the
     // display's size; false (its one-line message written) when it cannot be.
     bool record(const std::filesystem::path& path, int mp4Scale, OutputFailure& failure);

@@ -1,6 +1,6 @@
 #include "host/native/video/VideoEncoderSettings.h"
 
-#include "host/native/video/RecordingFormat.h"
+#include "host/native/recording/RecordingFormat.h"
 
 namespace host {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/native/video/RecordScale.h"
+#include "host/native/recording/RecordScale.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

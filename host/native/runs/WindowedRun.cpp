@@ -1,4 +1,4 @@
-#include "host/native/cli/WindowedRun.h"
+#include "host/native/runs/WindowedRun.h"
 
 #include <cstdio>
 #include <cstdlib>

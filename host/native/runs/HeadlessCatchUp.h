@@ -5,7 +5,7 @@
 // machine time this catches the machine's devices up, so the recordings get
 // pictures and sound together as they are made, and redraws the progress line.
 
-#include "host/native/cli/ProgressLine.h"
+#include "host/native/runs/ProgressLine.h"
 #include "machine/Machine.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"

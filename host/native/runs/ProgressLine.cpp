@@ -1,4 +1,4 @@
-#include "host/native/cli/ProgressLine.h"
+#include "host/native/runs/ProgressLine.h"
 
 #include <algorithm>
 

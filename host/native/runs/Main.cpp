@@ -1,4 +1,4 @@
-#include "host/native/cli/Main.h"
+#include "host/native/runs/Main.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,14 +13,14 @@
 #include "host/native/sound/AudioDevice.h"
 #include "host/native/cli/BreakSignals.h"
 #include "host/native/cli/ExitCodes.h"
-#include "host/native/cli/GatedFiles.h"
+#include "host/native/runs/GatedFiles.h"
 #include "host/native/recording/FileOutputs.h"
-#include "host/native/cli/HeadlessRun.h"
+#include "host/native/runs/HeadlessRun.h"
 #include "host/native/cli/Options.h"
 #include "host/native/cli/OutputClashes.h"
 #include "host/native/cli/ProcessStart.h"
-#include "host/native/cli/StandardOutputConsole.h"
-#include "host/native/cli/WindowedRun.h"
+#include "host/native/runs/StandardOutputConsole.h"
+#include "host/native/runs/WindowedRun.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
 #include "platform/BreakState.h"
@@ -62,12 +62,12 @@ bool OpenDevices(const Options& options, FileOutputs& files, OutputFailure& fail
     std::string whyNot;
     devices.window = Window::Open(whyNot, {.scale = options.scale, .fullscreen = options.fullscreen});
     if (!devices.window) {
-        if (options.writesFiles()) {
+        if (options.outputs.any()) {
             std::fprintf(stderr, "intro: %s, running headless\n", whyNot.c_str());
             return true;
         }
         std::fprintf(stderr, "intro: %s, recording the intro to ./%s\n", whyNot.c_str(), kFirstRunRecording);
-        return files.record(kFirstRunRecording, options.recordScale, failure);
+        return files.record(kFirstRunRecording, options.outputs.recordScale, failure);
     }
     devices.sound = AudioDevice::Open(whyNot);
     if (!devices.sound) std::fprintf(stderr, "intro: %s, running without sound\n", whyNot.c_str());
@@ -86,7 +86,7 @@ int Run(int argc, char** argv) {
 
     OutputFailure failure;
     FileOutputs files;
-    if (!files.create(options, failure)) return kExitCannotCreate;
+    if (!files.create(options.outputs, failure)) return kExitCannotCreate;
     RealTimeDevices devices;
     if (!OpenDevices(options, files, failure, devices)) return kExitCannotCreate;
     Window* const window = devices.window.get();

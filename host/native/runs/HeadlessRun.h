@@ -3,9 +3,9 @@
 // still exact in machine time, its progress shown when standard error is a
 // terminal; with --start-at the files begin there.
 
-#include "host/native/cli/GatedFiles.h"
+#include "host/native/runs/GatedFiles.h"
 #include "host/native/cli/Options.h"
-#include "host/native/cli/StandardOutputConsole.h"
+#include "host/native/runs/StandardOutputConsole.h"
 #include "machine/Machine.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/native/cli/StandardOutputConsole.h"
+#include "host/native/runs/StandardOutputConsole.h"
 
 #include <cstdio>
 

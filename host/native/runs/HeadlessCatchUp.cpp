@@ -1,4 +1,4 @@
-#include "host/native/cli/HeadlessCatchUp.h"
+#include "host/native/runs/HeadlessCatchUp.h"
 
 #include "machine/VgaDisplay.h"
 

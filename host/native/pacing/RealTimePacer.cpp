@@ -1,4 +1,4 @@
-#include "host/native/window/RealTimePacer.h"
+#include "host/native/pacing/RealTimePacer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/native/cli/HeadlessRun.h"
+#include "host/native/runs/HeadlessRun.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 
 #include "host/common/SinkFanOut.h"
 #include "host/common/StartAtGate.h"
-#include "host/native/cli/HeadlessCatchUp.h"
-#include "host/native/cli/ProgressLine.h"
+#include "host/native/runs/HeadlessCatchUp.h"
+#include "host/native/runs/ProgressLine.h"
 #include "host/native/files/DriveDiagnostics.h"
 #include "host/native/files/HostDrive.h"
 #include "intro/Program.h"
