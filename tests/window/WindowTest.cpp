@@ -352,7 +352,10 @@ TEST_F(WindowTest, AScaleLargerThanTheScreenIsReducedToTheLargestThatFits) {
 
 // Without a display server where DISPLAY points, the message names that display and why.
 TEST(WindowWithoutDisplay, NamesTheDisplayItCouldNotOpenAndWhy) {
-    const auto kept = [](const char* name) { return std::optional<std::string>(std::getenv(name)); };
+    const auto kept = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
     const std::optional<std::string> display = kept("DISPLAY"), driver = kept("SDL_VIDEODRIVER");
     setenv("DISPLAY", ":987", 1);
     unsetenv("SDL_VIDEODRIVER");
