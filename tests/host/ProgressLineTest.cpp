@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -20,6 +19,18 @@ class ConsoleCopy final : public machine::ConsoleSink {
 public:
     void written(std::string_view text) override { text_ += text; }
     std::string text_;
+};
+
+// A wall clock the test moves itself.
+class TestClock {
+public:
+    host::ProgressLine::WallClock clock() {
+        return [this] { return now_; };
+    }
+    void advance(std::chrono::steady_clock::duration by) { now_ += by; }
+
+private:
+    std::chrono::steady_clock::time_point now_{};
 };
 
 // A terminal in memory: what the line wrote to it.
@@ -62,12 +73,13 @@ TEST(ProgressLine, NamesTheSceneFromTheGraphicsCallsAndRedrawsInPlace) {
     };
     MemoryTerminal terminal;
     ConsoleCopy console;
-    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0);
+    TestClock wall;
+    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0, wall.clock());
     std::size_t previous = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         progress.graphicsCalled(0, c.call);
-        std::this_thread::sleep_for(host::ProgressLine::kRedrawInterval);
+        wall.advance(host::ProgressLine::kRedrawInterval);
         progress.update(1500 * kMillisecond);
         const std::string drawn = terminal.take();
         std::smatch parts;
@@ -84,7 +96,8 @@ TEST(ProgressLine, NamesTheSceneFromTheGraphicsCallsAndRedrawsInPlace) {
 TEST(ProgressLine, RedrawsAFewTimesASecondAtMostAndClearsBeforeTheProgramsText) {
     MemoryTerminal terminal;
     ConsoleCopy console;
-    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0);
+    TestClock wall;
+    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0, wall.clock());
     progress.update(16 * kMillisecond);
     const std::string first = terminal.take();
     EXPECT_NE(first.find("start-up"), std::string::npos) << first;
@@ -106,17 +119,18 @@ TEST(ProgressLine, RedrawsAFewTimesASecondAtMostAndClearsBeforeTheProgramsText) 
 TEST(ProgressLine, ShowsTheShareDoneAndTimeLeftAndEndsWithWhatWasWritten) {
     MemoryTerminal terminal;
     ConsoleCopy console;
-    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    TestClock wall;
+    host::ProgressLine progress(terminal.file(), console, kFiftySeconds, 0, wall.clock());
+    wall.advance(std::chrono::milliseconds(50));
     progress.update(25 * machine::kSecond);
     std::smatch parts;
     std::string drawn = terminal.take();
     ASSERT_TRUE(std::regex_search(drawn, parts, std::regex("  25\\.0 s  50%  (\\d+)x real time  ([\\d.]+) s left")))
         << drawn;
-    // Half done at this pace: about as long again as it took so far.
-    const double pace = std::stod(parts[1].str()), left = std::stod(parts[2].str());
-    EXPECT_NEAR(left, 25.0 / pace, 0.05 + 0.1 * 25.0 / pace);
-    std::this_thread::sleep_for(host::ProgressLine::kRedrawInterval);
+    // 25 s of machine time in 50 ms: 500x, and as long again to go.
+    EXPECT_EQ(parts[1].str(), "500");
+    EXPECT_EQ(parts[2].str(), "0.1");
+    wall.advance(host::ProgressLine::kRedrawInterval);
     progress.update(60 * machine::kSecond);
     drawn = terminal.take();
     EXPECT_NE(drawn.find("  60.0 s  99%  "), std::string::npos) << drawn;

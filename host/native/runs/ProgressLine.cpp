@@ -1,12 +1,19 @@
 #include "host/native/runs/ProgressLine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace host {
 
 ProgressLine::ProgressLine(std::FILE* terminal, machine::ConsoleSink& console, machine::MachineTime expectedLength,
-                           std::size_t columns)
-    : terminal_(terminal), console_(console), expectedLength_(expectedLength), columns_(columns) {}
+                           std::size_t columns, WallClock wallClock)
+    : terminal_(terminal),
+      console_(console),
+      expectedLength_(expectedLength),
+      columns_(columns),
+      wallClock_(std::move(wallClock)),
+      started_(wallClock_()),
+      nextRedraw_(started_) {}
 
 machine::MachineTime ProgressLine::ExpectedLength(std::string_view profileName) {
     // Whole runs at several times of day vary by a few tens of milliseconds.
@@ -16,7 +23,7 @@ machine::MachineTime ProgressLine::ExpectedLength(std::string_view profileName) 
 }
 
 double ProgressLine::wallSeconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    return std::chrono::duration<double>(wallClock_() - started_).count();
 }
 
 std::string ProgressLine::fitted(std::string text) const {
@@ -33,7 +40,7 @@ void ProgressLine::written(std::string_view text) {
 }
 
 void ProgressLine::update(machine::MachineTime now) {
-    const auto wallNow = std::chrono::steady_clock::now();
+    const auto wallNow = wallClock_();
     if (wallNow < nextRedraw_) return;
     nextRedraw_ = wallNow + kRedrawInterval;
     const double machineSeconds = static_cast<double>(now) / machine::kSecond;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,13 @@ namespace host {
 class ProgressLine final : public machine::TraceSink, public machine::ConsoleSink {
 public:
     static constexpr std::chrono::milliseconds kRedrawInterval{250};
+    using WallClock = std::function<std::chrono::steady_clock::time_point()>;
 
     // Draws on `terminal`, `columns` wide (0: no limit), for an intro expected
     // to last `expectedLength` of machine time; the program's own output goes
-    // on to `console`.
+    // on to `console`. The wall clock the pace is measured by is `wallClock`.
     ProgressLine(std::FILE* terminal, machine::ConsoleSink& console, machine::MachineTime expectedLength,
-                 std::size_t columns);
+                 std::size_t columns, WallClock wallClock = &std::chrono::steady_clock::now);
 
     // Notes the scene a graphics call begins.
     void graphicsCalled(machine::MachineTime t, std::string_view call) override;
@@ -58,8 +60,9 @@ private:
     machine::MachineTime expectedLength_;
     std::size_t columns_;
     SceneTimeline scenes_;
-    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point nextRedraw_ = started_;
+    WallClock wallClock_;
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point nextRedraw_;
     std::size_t shownWidth_ = 0;  // characters on the terminal now
 };
 
