@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "Sanitized.h"
-#include "VirtualDisplayTest.h"
+#include "window/Sanitized.h"
+#include "window/VirtualDisplayTest.h"
 #include "WatchedIntro.h"
 #include "host/IntroProcess.h"
 #include "host/common/SeekTarget.h"

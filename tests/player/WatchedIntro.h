@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "VirtualDisplayTest.h"
+#include "window/VirtualDisplayTest.h"
 #include "host/IntroProcess.h"
 
 namespace window_test {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "MediaProbe.h"
+#include "recording/MediaProbe.h"
 #include "graphics/Crc32.h"
 #include "host/IntroProcess.h"
 #include "host/native/video/VideoEncoderSettings.h"

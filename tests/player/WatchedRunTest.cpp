@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "VirtualDisplayTest.h"
+#include "window/VirtualDisplayTest.h"
 #include "WatchedIntro.h"
 #include "host/IntroProcess.h"
 #include "recording/MediaProbe.h"
@@ -156,62 +156,64 @@ TEST_F(WatchedRun, ShowsTheScannedOutFramesAndEndsAtOnceOnCtrlCWithItsFilesFinis
 // from the terminal, ends the wait, and the exit code stays the intro's: 255
 // after a Ctrl+Break typed during the run, which also shows "^C"; 0 after a
 // normal end. --exit-at-end closes the window at once.
-TEST_F(WatchedRun, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosCode) {
-    struct Case {
-        const char* what;
-        bool exitAtEnd;
-        const char* duringRun;  // keys typed at the first caption, if any
-        int endWaitWithSignal;  // 0: with a key
-        int exitCode;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"Ctrl+Break, then a key", false, "ctrl+Pause", 0, 255, "^C\n"},
-        {"a normal end, then SIGINT", false, nullptr, SIGINT, 0, ""},
-        {"--exit-at-end", true, nullptr, 0, 0, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TemporaryFolder out;
-        std::vector<std::string> arguments =
-            RunArguments({"--frames", (out / "frames").string(), "--trace", (out / "t.txt").string()});
-        if (c.exitAtEnd) arguments.push_back("--exit-at-end");
-        Geometry window;
-        std::vector<std::uint8_t> screen;
-        bool finished = false, waitedAfterTheEnd = false, ended = false;
-        std::string titleAfterTheEnd;
-        const auto result = RunIntroProcess(arguments, [&](pid_t child) {
-            window = IntroWindow();
-            std::this_thread::sleep_for(kInFirstCaption);
-            if (c.duringRun) Xdotool(std::string("key ") + c.duringRun);
-            finished = TraceFinishedWithin(out / "t.txt", 20s);
-            std::this_thread::sleep_for(500ms);
-            waitedAfterTheEnd = !Exited(child);
-            if (waitedAfterTheEnd) {
-                titleAfterTheEnd = window_test::IntroTitle();
-                screen = Screenshot(out / "screen.png");
-                if (c.endWaitWithSignal) ::kill(child, c.endWaitWithSignal);
-                else Xdotool("key space");
-            }
-            ended = EndsWithin(child, 10s);
-        });
-        ASSERT_TRUE(finished) << result.err;
-        ASSERT_TRUE(ended) << "still waiting after the key or signal";
-        EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, "");
-        const auto trace = Lines(ReadFile(out / "t.txt"));
-        EXPECT_EQ(EventOf(trace.back()), "exit " + std::to_string(c.exitCode));
-        EXPECT_GT(static_cast<double>(TimeOf(trace.back())) / 1e6, kRunSeconds) << "the run went to its end";
-        EXPECT_EQ(waitedAfterTheEnd, !c.exitAtEnd);
-        if (!waitedAfterTheEnd) continue;
-        EXPECT_EQ(titleAfterTheEnd, "intro - ended, press a key to close");
-        const auto frames = std::distance(std::filesystem::directory_iterator(out / "frames"), {});
-        const auto lastFrame = FramePng(out / "frames", static_cast<std::uint64_t>(frames - 1));
-        EXPECT_TRUE(HasWhite(lastFrame)) << "the closing caption is in the last frame";
-        EXPECT_EQ(window_test::PixelsDifferingFromFrame(screen, window, lastFrame, 2), 0);
-    }
+struct EndCase {
+    const char* what;
+    bool exitAtEnd;
+    const char* duringRun;  // keys typed at the first caption, if any
+    int endWaitWithSignal;  // 0: with a key
+    int exitCode;
+    const char* out;
+};
+
+class WatchedRunEnd : public WatchedRun, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(WatchedRunEnd, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntrosCode) {
+    const EndCase& c = GetParam();
+    TemporaryFolder out;
+    std::vector<std::string> arguments =
+        RunArguments({"--frames", (out / "frames").string(), "--trace", (out / "t.txt").string()});
+    if (c.exitAtEnd) arguments.push_back("--exit-at-end");
+    Geometry window;
+    std::vector<std::uint8_t> screen;
+    bool finished = false, waitedAfterTheEnd = false, ended = false;
+    std::string titleAfterTheEnd;
+    const auto result = RunIntroProcess(arguments, [&](pid_t child) {
+        window = IntroWindow();
+        std::this_thread::sleep_for(kInFirstCaption);
+        if (c.duringRun) Xdotool(std::string("key ") + c.duringRun);
+        finished = TraceFinishedWithin(out / "t.txt", 20s);
+        std::this_thread::sleep_for(500ms);
+        waitedAfterTheEnd = !Exited(child);
+        if (waitedAfterTheEnd) {
+            titleAfterTheEnd = window_test::IntroTitle();
+            screen = Screenshot(out / "screen.png");
+            if (c.endWaitWithSignal) ::kill(child, c.endWaitWithSignal);
+            else Xdotool("key space");
+        }
+        ended = EndsWithin(child, 10s);
+    });
+    ASSERT_TRUE(finished) << result.err;
+    ASSERT_TRUE(ended) << "still waiting after the key or signal";
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    const auto trace = Lines(ReadFile(out / "t.txt"));
+    EXPECT_EQ(EventOf(trace.back()), "exit " + std::to_string(c.exitCode));
+    EXPECT_GT(static_cast<double>(TimeOf(trace.back())) / 1e6, kRunSeconds) << "the run went to its end";
+    EXPECT_EQ(waitedAfterTheEnd, !c.exitAtEnd);
+    if (!waitedAfterTheEnd) return;
+    EXPECT_EQ(titleAfterTheEnd, "intro - ended, press a key to close");
+    const auto frames = std::distance(std::filesystem::directory_iterator(out / "frames"), {});
+    const auto lastFrame = FramePng(out / "frames", static_cast<std::uint64_t>(frames - 1));
+    EXPECT_TRUE(HasWhite(lastFrame)) << "the closing caption is in the last frame";
+    EXPECT_EQ(window_test::PixelsDifferingFromFrame(screen, window, lastFrame, 2), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, WatchedRunEnd,
+                         testing::Values(EndCase{"CtrlBreakThenAKey", false, "ctrl+Pause", 0, 255, "^C\n"},
+                                         EndCase{"NormalEndThenSigint", false, nullptr, SIGINT, 0, ""},
+                                         EndCase{"ExitAtEnd", true, nullptr, 0, 0, ""}),
+                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
 
 // Losing the display or the window mid-run ends the run as closing the
 // window does: exit 255 after one line saying so, and every file finished up
