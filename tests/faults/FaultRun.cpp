@@ -11,7 +11,7 @@ namespace {
 
 class KeptScreen final : public machine::ConsoleSink {
 public:
-    void written(std::string_view text) override { this->text += text; }
+    void written(std::string_view written) override { text += written; }
     std::string text;
 };
 

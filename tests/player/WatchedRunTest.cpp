@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, WatchedRunEnd,
                          testing::Values(EndCase{"CtrlBreakThenAKey", false, "ctrl+Pause", 0, 255, "^C\n"},
                                          EndCase{"NormalEndThenSigint", false, nullptr, SIGINT, 0, ""},
                                          EndCase{"ExitAtEnd", true, nullptr, 0, 0, ""}),
-                         [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<EndCase>& tested) { return std::string(tested.param.what); });
 
 // Losing the display or the window mid-run ends the run as closing the
 // window does: exit 255 after one line saying so, and every file finished up

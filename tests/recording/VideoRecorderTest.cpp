@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordingCase{"Mkv", ".mkv", SoundArrives::WithEachFrame, 3 * kSecond, "h264", "gbrp", "flac", true, false},
                       RecordingCase{"Mp4SoundAtTheEnd", ".mp4", SoundArrives::AllAtTheEnd, 3 * kSecond, "h264", "yuv420p", "aac", false, true},
                       RecordingCase{"MkvSoundAtTheEndOfALongRun", ".mkv", SoundArrives::AllAtTheEnd, 12 * kSecond, "h264", "gbrp", "flac", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 class EarlyEnd : public RecordingFolder, public ::testing::WithParamInterface<const char*> {};
 
@@ -205,7 +205,7 @@ TEST_P(EarlyEnd, StillGivesAPlayableFileOfTheRunsLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EarlyEnd, ::testing::Values(".mp4", ".mkv"),
-                         [](const auto& info) { return std::string(info.param + 1); });
+                         [](const auto& tested) { return std::string(tested.param + 1); });
 
 // Without finish (an end that skipped it) the recorder still closes the file
 // at the last moment it saw.

@@ -72,7 +72,7 @@ void VideoRecorder::frameScannedOut(const machine::ScannedFrame& frame) {
 
 void VideoRecorder::audioMixed(machine::MachineTime firstSampleTime, double sampleRateHz,
                                std::span<const machine::StereoSample> samples) {
-    const auto duration = static_cast<machine::MachineTime>(samples.size() * 1e9 / sampleRateHz);
+    const auto duration = static_cast<machine::MachineTime>(static_cast<double>(samples.size()) * 1e9 / sampleRateHz);
     latestMoment_ = std::max(latestMoment_, firstSampleTime + duration);
     if (finished_ || !ok() || samples.empty()) return;
     jobs_.push(SoundJob{.firstSampleTime = firstSampleTime,
