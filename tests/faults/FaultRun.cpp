@@ -11,7 +11,7 @@ namespace {
 
 class KeptScreen final : public machine::ConsoleSink {
 public:
-    void written(std::string_view written) override { text += written; }
+    void written(std::string_view output) override { text += output; }
     std::string text;
 };
 
