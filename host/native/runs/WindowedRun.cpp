@@ -208,8 +208,9 @@ void WindowedRun::pauseUntilKey() {
 }
 
 void WindowedRun::saveScreenshot() const {
-    if (!window_.shownFrameStart()) return;  // nothing shown yet
-    const std::string said = SaveScreenshot(window_.shownPicture(), ScreenshotName(shownMoment()));
+    const std::vector<std::uint32_t>* shown = window_.shownPicture();
+    if (!shown) return;  // nothing shown yet
+    const std::string said = SaveScreenshot(*shown, ScreenshotName(shownMoment()));
     std::fprintf(stderr, "%s\n", said.c_str());
 }
 

@@ -167,12 +167,13 @@ Window::~Window() {
     }
 }
 
-void Window::frameScannedOut(const machine::ScannedFrame& frame) { waiting_.push(frame); }
+void Window::frameScannedOut(const machine::ScannedFrame& frame) { waiting_.frameScannedOut(frame); }
 
 void Window::presentDue(machine::MachineTime shownUpTo) {
     if (lost_) return;
-    const std::vector<std::uint32_t>* pixels = waiting_.takeDue(shownUpTo);
-    if (!pixels) return;
+    const std::optional<DueFrames::Due> due = waiting_.takeDue(shownUpTo);
+    if (!due || !due->picture) return;
+    const std::vector<std::uint32_t>* pixels = due->picture;
     if (!DuringDisplayCall([&] {
             picture_->show(*pixels);
         }))

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/common/DueFrames.h"
 #include "host/common/PlayerControl.h"
 #include "host/native/sdl/SdlSubsystem.h"
-#include "host/native/window/WindowFrameQueue.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 
@@ -59,11 +59,11 @@ public:
     std::optional<PlayerControl> takeControl();
     // A replay begins: the frames waiting are forgotten, the picture stays
     // until the next; the controls not taken yet stay for the replayed run.
-    void restart() { waiting_.clear(); }
+    void restart() { waiting_.restart(); }
     // The moment of the frame shown, once one is.
-    std::optional<machine::MachineTime> shownFrameStart() const { return waiting_.takenStart(); }
-    // The picture of the frame shown, 640x480 (empty before the first).
-    const std::vector<std::uint32_t>& shownPicture() const { return waiting_.taken(); }
+    std::optional<machine::MachineTime> shownFrameStart() const { return waiting_.shownStart(); }
+    // The picture of the frame shown, 640x480 (null before the first).
+    const std::vector<std::uint32_t>* shownPicture() const { return waiting_.shownPicture(); }
     void setTitle(const std::string& title);
 
     // Reads back what the window shows now (for checks of the picture).
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<SdlSubsystem> video_;
     SDL_Window* window_;
     std::unique_ptr<WindowPicture> picture_;
-    WindowFrameQueue waiting_;
+    DueFrames waiting_;
     bool closed_ = false;  // closing was asked for during the run
     bool lost_ = false;    // the display was lost
     bool presentedAny_ = false;
