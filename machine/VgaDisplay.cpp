@@ -126,7 +126,7 @@ void VgaDisplay::refreshLookup() {
 }
 
 void VgaDisplay::setGraphicsMode(MachineTime at) {
-    scanOutUntil(at);
+    syncTo(at);
     graphicsMode_ = true;
     std::fill(pixels_.begin(), pixels_.end(), 0);
     rowDirty_.fill(true);
@@ -135,23 +135,24 @@ void VgaDisplay::setGraphicsMode(MachineTime at) {
     refreshLookup();
 }
 
-void VgaDisplay::fillSpan(int y, int firstX, int lastX, std::uint8_t entry) {
+void VgaDisplay::fillSpan(MachineTime at, int y, int firstX, int lastX, std::uint8_t entry) {
     assert(y >= 0 && y < kHeight && firstX >= 0 && lastX < kWidth);
+    syncTo(at);
     if (firstX > lastX) return;
-    std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * kWidth];
+    std::uint8_t* row = &pixels_[PixelIndex(0, y)];
     std::fill(row + firstX, row + lastX + 1, entry);
-    rowDirty_[y] = true;
+    rowDirty_[static_cast<std::size_t>(y)] = true;
 }
 
 void VgaDisplay::setPaletteEntry(MachineTime at, int entry, std::uint8_t colourRegister) {
-    scanOutUntil(at);
+    syncTo(at);
     // The attribute controller keeps six bits per entry.
     paletteEntries_[entry & 0x0F] = colourRegister & 0x3F;
     refreshLookup();
 }
 
 void VgaDisplay::setColourRegister(MachineTime at, int colourRegister, Rgb6 colour) {
-    scanOutUntil(at);
+    syncTo(at);
     colourRegisters_[colourRegister & 0xFF] = Rgb6{
         static_cast<std::uint8_t>(colour.red & 0x3F),
         static_cast<std::uint8_t>(colour.green & 0x3F),

@@ -11,7 +11,7 @@
 #include "ScriptedCard.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace gus_test {
 
