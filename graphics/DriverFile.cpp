@@ -120,6 +120,7 @@ std::vector<std::uint8_t> EncodeDriverFile(const DriverDescription& description)
     payload.text(description.name);
 
     ByteWriter file;
+    file.bytes.reserve(kHeaderSize + payload.bytes.size() + kChecksumSize);
     file.text(kMagic);
     file.u16(kDriverFileVersion);
     file.u16(description.driver);

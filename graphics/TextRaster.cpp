@@ -14,7 +14,7 @@ std::uint32_t DrawGlyph(platform::VideoMemory& memory, std::int32_t x, std::int3
     const auto glyph = DefaultFontGlyph(c);
     std::uint32_t written = 0;
     for (int row = 0; row < kGlyphSize; ++row) {
-        const std::uint8_t bits = glyph[row];
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(row)];
         if (bits == 0) continue;
         const std::int32_t top = std::max<std::int32_t>(y + row * size, 0);
         const std::int32_t bottom = std::min<std::int32_t>(y + (row + 1) * size, kScreenHeight);

@@ -113,7 +113,9 @@ private:
     std::uint16_t readData(DataLane lane) const;
     void setActiveVoices(std::uint8_t value);
     void resetChip();
-    std::uint32_t dramAddress() const { return (dramAddressHigh_ & 0x0F) << 16 | dramAddressLow_; }
+    std::uint32_t dramAddress() const {
+        return static_cast<std::uint32_t>(dramAddressHigh_ & 0x0F) << 16 | dramAddressLow_;
+    }
     // The voices the chip visits, the first N for N active voices.
     std::span<Gf1Voice> mixedVoices() { return std::span(voices_).first(static_cast<std::size_t>(clock_.voices())); }
     Gf1Voice& selectedVoice() { return voices_[voiceSelect_ & 0x1F]; }

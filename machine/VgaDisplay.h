@@ -98,8 +98,8 @@ private:
         scanOutUntil(at);
     }
     void readLine(std::uint64_t lineIndex);
-    bool rowShowsChangedColour(int y) const;
-    void renderRow(int y);
+    bool rowShowsChangedColour(std::size_t y) const;
+    void renderRow(std::size_t y);
     // Brings the colours of the 16 entries up to date after a palette change.
     void refreshLookup();
 
