@@ -30,7 +30,7 @@ public:
 
 class CollectedConsole final : public machine::ConsoleSink {
 public:
-    void written(std::string_view text) override { this->text += text; }
+    void written(std::string_view more) override { text += more; }
     std::string text;
 };
 
