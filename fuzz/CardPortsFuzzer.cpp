@@ -48,7 +48,7 @@ private:
 
 class CardUnderTest {
 public:
-    explicit CardUnderTest(std::uint32_t memoryKiB) : memoryBytes_(memoryKiB * 1024), card_(audio_, memoryKiB) {
+    explicit CardUnderTest(std::uint32_t memoryKiB) : memoryBytes_(memoryKiB * 1024), card_(&audio_, memoryKiB) {
         card_.attach(bus_, kBase);
     }
 

@@ -12,7 +12,7 @@
 #include "graphics/Graph.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace {
 

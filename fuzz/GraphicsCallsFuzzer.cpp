@@ -16,8 +16,8 @@
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
 #include "platform/BreakState.h"
-#include "platform/Machine.h"
-#include "platform/ProgramEnd.h"
+#include "platform/MachineBinding.h"
+#include "platform/RunProgram.h"
 
 namespace {
 

@@ -127,12 +127,12 @@ constexpr std::array<std::string_view, kBands * kGlyphSize> kSheet{
 
 constexpr std::array<std::array<std::uint8_t, kGlyphSize>, kGlyphCount + 1> ReadSheet() {
     std::array<std::array<std::uint8_t, kGlyphSize>, kGlyphCount + 1> glyphs{};
-    for (int glyph = 0; glyph <= kGlyphCount; ++glyph) {
-        const int band = glyph / kGlyphsPerBand;
-        const int firstColumn = (glyph % kGlyphsPerBand) * (kGlyphSize + 1);
-        for (int row = 0; row < kGlyphSize; ++row) {
+    for (std::size_t glyph = 0; glyph <= kGlyphCount; ++glyph) {
+        const std::size_t band = glyph / kGlyphsPerBand;
+        const std::size_t firstColumn = (glyph % kGlyphsPerBand) * (kGlyphSize + 1);
+        for (std::size_t row = 0; row < kGlyphSize; ++row) {
             std::uint8_t bits = 0;
-            for (int column = 0; column < kGlyphSize; ++column)
+            for (std::size_t column = 0; column < kGlyphSize; ++column)
                 if (kSheet[band * kGlyphSize + row][firstColumn + column] == '#') bits |= 0x80 >> column;
             glyphs[glyph][row] = bits;
         }

@@ -21,9 +21,9 @@ class ByteReader {
 public:
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    std::uint8_t u8() { return take(1) ? bytes_[at_ - 1] : 0; }
+    std::uint8_t u8() { return consume(1) ? bytes_[at_ - 1] : 0; }
     std::uint16_t u16() {
-        if (!take(2)) return 0;
+        if (!consume(2)) return 0;
         return static_cast<std::uint16_t>(bytes_[at_ - 2] | bytes_[at_ - 1] << 8);
     }
     std::uint32_t u32() {
@@ -31,13 +31,14 @@ public:
         return low | static_cast<std::uint32_t>(u16()) << 16;
     }
     std::span<const std::uint8_t> block(std::size_t length) {
-        return take(length) ? bytes_.subspan(at_ - length, length) : std::span<const std::uint8_t>{};
+        return consume(length) ? bytes_.subspan(at_ - length, length) : std::span<const std::uint8_t>{};
     }
     bool ok() const { return ok_; }
     bool atEnd() const { return at_ == bytes_.size(); }
 
 private:
-    bool take(std::size_t length) {
+    // Moves past `length` bytes; false, and the reader failed, when fewer are left.
+    bool consume(std::size_t length) {
         if (!ok_ || length > bytes_.size() - at_) return ok_ = false;
         at_ += length;
         return true;
@@ -119,6 +120,7 @@ std::vector<std::uint8_t> EncodeDriverFile(const DriverDescription& description)
     payload.text(description.name);
 
     ByteWriter file;
+    file.bytes.reserve(kHeaderSize + payload.bytes.size() + kChecksumSize);
     file.text(kMagic);
     file.u16(kDriverFileVersion);
     file.u16(description.driver);

@@ -19,8 +19,8 @@ std::string PathInDirectory(std::string_view directory) {
 }
 
 bool OpenDriverFile(std::string_view directory, platform::DosFile& file) {
-    if (!directory.empty() && file.open(PathInDirectory(directory), machine::DosAccess::ReadOnly) == 0) return true;
-    return file.open(kDriverFileName, machine::DosAccess::ReadOnly) == 0;
+    if (!directory.empty() && file.open(PathInDirectory(directory), platform::DosAccess::ReadOnly) == 0) return true;
+    return file.open(kDriverFileName, platform::DosAccess::ReadOnly) == 0;
 }
 
 std::int16_t ReadOpenFile(platform::DosFile& file, std::vector<std::uint8_t>& bytes) {

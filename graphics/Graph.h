@@ -5,8 +5,8 @@
 // Until InitGraph has loaded the driver, every call except SetPalette
 // (ignored), GetX, GetY, GraphResult and InitGraph writes "BGI Error:
 // Graphics not initialized (use InitGraph)" and ends the program with exit
-// code 1. Each call takes the machine time of its work (the speed profile)
-// and, when calls are traced, reports "Name arguments" as it begins.
+// code 1. Each call takes the time its work takes on the PC and, when calls
+// are traced, reports "Name arguments" as it begins.
 
 #include <cstdint>
 #include <string_view>

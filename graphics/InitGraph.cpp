@@ -5,7 +5,7 @@
 #include "graphics/Graph.h"
 #include "graphics/LibraryCall.h"
 #include "graphics/LibraryState.h"
-#include "platform/Machine.h"
+#include "platform/Video.h"
 
 namespace graphics {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 // Whether the driver offers `mode` as the one the display has: 640x480, 16 colours.
 bool OffersDisplayMode(const DriverDescription& driver, std::int16_t mode) {
     return std::any_of(driver.modes.begin(), driver.modes.end(), [mode](const DriverMode& m) {
-        return m.mode == static_cast<std::uint16_t>(mode) && m.width == machine::VgaDisplay::kWidth &&
-               m.height == machine::VgaDisplay::kHeight && m.colours == machine::VgaDisplay::kPaletteEntries;
+        return m.mode == static_cast<std::uint16_t>(mode) && m.width == platform::kScreenWidth &&
+               m.height == platform::kScreenHeight && m.colours == platform::kScreenColours;
     });
 }
 
@@ -39,9 +39,7 @@ void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view driver
         driver = result;
         return;
     }
-    machine::Machine& m = platform::BoundMachine();
-    m.display().setGraphicsMode(m.now());
-    platform::Spend(m.profile().modeSet);
+    platform::SetVideoMode();
     LibraryState defaults;
     defaults.initialised = true;
     Library() = defaults;

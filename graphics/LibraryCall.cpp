@@ -2,7 +2,6 @@
 
 #include "graphics/LibraryState.h"
 #include "platform/Console.h"
-#include "platform/Machine.h"
 #include "platform/ProgramEnd.h"
 
 namespace graphics {
@@ -34,26 +33,11 @@ void AppendTraceArgument(std::string& text, Returns result) {
     text += std::to_string(result.value);
 }
 
-bool TracingCalls() { return platform::BoundMachine().tracingCalls(); }
-
-void ReportCallText(const std::string& text) {
-    machine::Machine& m = platform::BoundMachine();
-    m.trace().graphicsCalled(m.now(), text);
-}
-
-void SpendCallEntry() { platform::Spend(platform::BoundMachine().profile().graphicsCall); }
-
 bool DriverLoaded() { return Library().initialised; }
 
 void StopGraphicsNotInitialised() {
     platform::ConsoleWrite("BGI Error: Graphics not initialized (use InitGraph)\n");
     platform::EndProgram(platform::kExitGraphicsError);
-}
-
-machine::VgaDisplay& DisplayNow() {
-    machine::Machine& m = platform::BoundMachine();
-    m.display().scanOutUntil(m.now());
-    return m.display();
 }
 
 }  // namespace graphics

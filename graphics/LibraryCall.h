@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "machine/VgaDisplay.h"
+#include "platform/CallTrace.h"
+#include "platform/Video.h"
 
 namespace graphics {
 
@@ -23,33 +24,24 @@ void AppendTraceArgument(std::string& text, long value);
 void AppendTraceArgument(std::string& text, std::string_view quoted);
 void AppendTraceArgument(std::string& text, Returns result);
 
-// Whether the machine wants call events, and hands it one.
-bool TracingCalls();
-void ReportCallText(const std::string& text);
-// Takes the time of entering the library.
-void SpendCallEntry();
 // Whether InitGraph has loaded the driver and set the mode.
 bool DriverLoaded();
 // Writes "BGI Error: Graphics not initialized (use InitGraph)" and ends the
 // program with exit code 1.
 [[noreturn]] void StopGraphicsNotInitialised();
 
-// The display with its beam brought up to the current moment, ready for a
-// change of video memory or palette.
-machine::VgaDisplay& DisplayNow();
-
 // Reports "Name a b c" to the trace; the text is built only when calls are traced.
 void ReportCall(std::string_view name, const auto&... arguments) {
-    if (!TracingCalls()) return;
+    if (!platform::CallsTraced()) return;
     std::string text(name);
     (AppendTraceArgument(text, arguments), ...);
-    ReportCallText(text);
+    platform::TraceGraphicsCall(text);
 }
 
 // Enters the library: the trace event, then the time of the call's entry.
 void EnterLibrary(std::string_view name, const auto&... arguments) {
     ReportCall(name, arguments...);
-    SpendCallEntry();
+    platform::SpendLibraryCall();
 }
 
 // Enters a call that needs the driver; without it, the error stop.

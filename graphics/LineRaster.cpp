@@ -6,7 +6,8 @@
 namespace graphics {
 namespace {
 
-using machine::VgaDisplay;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 
 // Division rounding towards plus infinity, for a positive divisor.
 std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
@@ -39,8 +40,8 @@ StepRange MinorRange(std::int64_t start, int sign, std::int64_t length, std::int
 
 }  // namespace
 
-LineWork DrawClippedLine(VgaDisplay& display, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                         std::uint8_t colour, std::uint16_t pattern) {
+LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                         std::int32_t y2, std::uint8_t colour, std::uint16_t pattern) {
     const std::int64_t adx = std::abs(static_cast<std::int64_t>(x2) - x1);
     const std::int64_t ady = std::abs(static_cast<std::int64_t>(y2) - y1);
     const int sx = x2 >= x1 ? 1 : -1;
@@ -49,10 +50,10 @@ LineWork DrawClippedLine(VgaDisplay& display, std::int32_t x1, std::int32_t y1, 
     const std::int64_t length = xMajor ? adx : ady;
     const std::int64_t minor = xMajor ? ady : adx;
 
-    const StepRange alongX = xMajor ? MajorRange(x1, sx, length, VgaDisplay::kWidth - 1)
-                                    : MinorRange(x1, sx, length, minor, VgaDisplay::kWidth - 1);
-    const StepRange alongY = xMajor ? MinorRange(y1, sy, length, minor, VgaDisplay::kHeight - 1)
-                                    : MajorRange(y1, sy, length, VgaDisplay::kHeight - 1);
+    const StepRange alongX = xMajor ? MajorRange(x1, sx, length, kScreenWidth - 1)
+                                    : MinorRange(x1, sx, length, minor, kScreenWidth - 1);
+    const StepRange alongY = xMajor ? MinorRange(y1, sy, length, minor, kScreenHeight - 1)
+                                    : MajorRange(y1, sy, length, kScreenHeight - 1);
     const std::int64_t first = std::max(alongX.first, alongY.first);
     const std::int64_t last = std::min(alongX.last, alongY.last);
     if (last < first) return {};
@@ -74,9 +75,9 @@ LineWork DrawClippedLine(VgaDisplay& display, std::int32_t x1, std::int32_t y1, 
         if (pattern & (0x8000u >> (i & 15))) {
             const std::int64_t along = minorStart + minorSign * k;
             if (xMajor)
-                display.plot(static_cast<int>(major), static_cast<int>(along), colour);
+                memory.plot(static_cast<int>(major), static_cast<int>(along), colour);
             else
-                display.plot(static_cast<int>(along), static_cast<int>(major), colour);
+                memory.plot(static_cast<int>(along), static_cast<int>(major), colour);
             ++work.pixels;
         }
         major += majorStep;

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "machine/VgaDisplay.h"
+#include "platform/Video.h"
 
 namespace graphics {
 
@@ -22,7 +22,7 @@ struct LineWork {
 
 // Draws the on-screen part of the line; position i is lit when bit 15 - (i mod 16)
 // of `pattern` is set.
-LineWork DrawClippedLine(machine::VgaDisplay& display, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                          std::int32_t y2, std::uint8_t colour, std::uint16_t pattern);
 
 }  // namespace graphics

@@ -5,7 +5,7 @@
 #include "graphics/LibraryCall.h"
 #include "graphics/LibraryState.h"
 #include "graphics/LineRaster.h"
-#include "platform/Machine.h"
+#include "platform/Video.h"
 
 namespace graphics {
 namespace {
@@ -14,9 +14,9 @@ namespace {
 // every on-screen position, a write for every pixel lit.
 void DrawLineAndSpend(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const LibraryState& state = Library();
-    const LineWork work = DrawClippedLine(DisplayNow(), x1, y1, x2, y2, state.colour, state.line.pattern);
-    const machine::SpeedProfile& profile = platform::BoundMachine().profile();
-    platform::Spend(work.positions * profile.lineStep + work.pixels * profile.pixelWrite);
+    const LineWork work =
+        DrawClippedLine(platform::ScreenMemory(), x1, y1, x2, y2, state.colour, state.line.pattern);
+    platform::SpendDrawing({.lineSteps = work.positions, .pixelWrites = work.pixels, .fillBytes = 0});
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 #include "graphics/Graph.h"
 #include "graphics/LibraryCall.h"
 #include "graphics/LibraryState.h"
-#include "platform/Machine.h"
+#include "platform/Video.h"
 
 namespace graphics {
 namespace {
 
 // Planar 640x480x16: each plane holds 640 / 8 bytes a row, and a clear writes
 // all four planes at once, so a row costs 80 byte writes.
-constexpr int kBytesPerRow = machine::VgaDisplay::kWidth / 8;
+constexpr std::uint32_t kBytesPerRow = platform::kScreenWidth / 8;
 
 }  // namespace
 
@@ -23,10 +23,9 @@ void ClearDevice() {
     EnterDrawingCall("ClearDevice");
     // Row by row, each row's time taken before the next, so a frame scanned
     // during the clear shows the screen half cleared, as on the card.
-    const machine::MachineTime rowTime = kBytesPerRow * platform::BoundMachine().profile().videoFillByte;
-    for (int y = 0; y < machine::VgaDisplay::kHeight; ++y) {
-        DisplayNow().fillRow(y, 0);
-        platform::Spend(rowTime);
+    for (int y = 0; y < platform::kScreenHeight; ++y) {
+        platform::ScreenMemory().fillSpan(y, 0, platform::kScreenWidth - 1, 0);
+        platform::SpendDrawing({.lineSteps = 0, .pixelWrites = 0, .fillBytes = kBytesPerRow});
     }
     Library().x = 0;
     Library().y = 0;

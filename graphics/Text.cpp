@@ -4,7 +4,7 @@
 #include "graphics/LibraryCall.h"
 #include "graphics/LibraryState.h"
 #include "graphics/TextRaster.h"
-#include "platform/Machine.h"
+#include "platform/Video.h"
 
 namespace graphics {
 namespace {
@@ -27,13 +27,12 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     EnterDrawingCall("OutTextXY", x, y, text);
     const LibraryState& state = Library();
     const int size = state.text.size;
-    const machine::MachineTime pixelWrite = platform::BoundMachine().profile().pixelWrite;
     std::int32_t cellLeft = x;
     // Cell by cell, each cell's time taken as it is drawn.
     for (const char c : text) {
         const std::uint32_t pixels =
-            DrawGlyph(DisplayNow(), cellLeft, y, static_cast<unsigned char>(c), size, state.colour);
-        platform::Spend(pixels * pixelWrite);
+            DrawGlyph(platform::ScreenMemory(), cellLeft, y, static_cast<unsigned char>(c), size, state.colour);
+        platform::SpendDrawing({.lineSteps = 0, .pixelWrites = pixels, .fillBytes = 0});
         cellLeft += kGlyphSize * size;
     }
 }

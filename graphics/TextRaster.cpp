@@ -6,17 +6,18 @@
 
 namespace graphics {
 
-using machine::VgaDisplay;
+using platform::kScreenHeight;
+using platform::kScreenWidth;
 
-std::uint32_t DrawGlyph(VgaDisplay& display, std::int32_t x, std::int32_t y, unsigned char c, int size,
-                        std::uint8_t colour) {
+std::uint32_t DrawGlyph(platform::VideoMemory& memory, std::int32_t x, std::int32_t y, unsigned char c,
+                        int size, std::uint8_t colour) {
     const auto glyph = DefaultFontGlyph(c);
     std::uint32_t written = 0;
     for (int row = 0; row < kGlyphSize; ++row) {
-        const std::uint8_t bits = glyph[row];
+        const std::uint8_t bits = glyph[static_cast<std::size_t>(row)];
         if (bits == 0) continue;
         const std::int32_t top = std::max<std::int32_t>(y + row * size, 0);
-        const std::int32_t bottom = std::min<std::int32_t>(y + (row + 1) * size, VgaDisplay::kHeight);
+        const std::int32_t bottom = std::min<std::int32_t>(y + (row + 1) * size, kScreenHeight);
         if (top >= bottom) continue;
         // Each run of lit font pixels becomes one span per screen row.
         for (int column = 0; column < kGlyphSize;) {
@@ -27,10 +28,10 @@ std::uint32_t DrawGlyph(VgaDisplay& display, std::int32_t x, std::int32_t y, uns
             int runEnd = column;
             while (runEnd < kGlyphSize && (bits & (0x80 >> runEnd))) ++runEnd;
             const std::int32_t left = std::max<std::int32_t>(x + column * size, 0);
-            const std::int32_t right = std::min<std::int32_t>(x + runEnd * size, VgaDisplay::kWidth);
+            const std::int32_t right = std::min<std::int32_t>(x + runEnd * size, kScreenWidth);
             if (left < right) {
                 for (std::int32_t screenRow = top; screenRow < bottom; ++screenRow)
-                    display.fillSpan(screenRow, left, right - 1, colour);
+                    memory.fillSpan(screenRow, left, right - 1, colour);
                 written += static_cast<std::uint32_t>((right - left) * (bottom - top));
             }
             column = runEnd;

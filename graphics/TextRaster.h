@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "machine/VgaDisplay.h"
+#include "platform/Video.h"
 
 namespace graphics {
 
 // Draws the glyph of `c` with its cell's top left corner at (x, y); returns
 // the number of pixels written.
-std::uint32_t DrawGlyph(machine::VgaDisplay& display, std::int32_t x, std::int32_t y, unsigned char c, int size,
-                        std::uint8_t colour);
+std::uint32_t DrawGlyph(platform::VideoMemory& memory, std::int32_t x, std::int32_t y, unsigned char c,
+                        int size, std::uint8_t colour);
 
 }  // namespace graphics

@@ -27,7 +27,7 @@ constexpr int kBanks = 4;
 
 constexpr std::uint8_t kVoicesAtStart = 16;
 
-void TakeEnvironment() {
+void ReadEnvironmentVariable() {
     const std::string value = platform::GetEnvironment(kEnvironmentVariable);
     GusEnv.length = static_cast<std::uint8_t>(std::min(value.size(), EnvironmentText::kCapacity));
     std::copy_n(value.begin(), GusEnv.length, GusEnv.characters.begin());
@@ -63,7 +63,7 @@ void ProbeDefaultThenScan() {
 
 void GusDetect() {
     GusBase = 0;
-    TakeEnvironment();
+    ReadEnvironmentVariable();
     ProbeNamedPort();
     if (GusBase == 0) ProbeDefaultThenScan();
     GusFound = GusBase != 0;

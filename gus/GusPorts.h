@@ -11,9 +11,9 @@ enum class CardPort : std::uint16_t {
     IrqStatus = 0x006,       // read once by the reset, value discarded
     VoiceSelect = 0x102,     // the voice that registers 0x00-0x0D address
     RegisterSelect = 0x103,  // the register the two data ports address
-    Data16 = 0x104,          // 16-bit register value, low byte here, high byte at 0x105
-    Data8 = 0x105,           // 8-bit register value
-    MemoryData = 0x107,      // the card-memory byte at the address in 0x43/0x44
+    DataLow = 0x104,         // a 16-bit register's value, low byte here, high byte at 0x105
+    DataHigh = 0x105,        // an 8-bit register's value
+    DramData = 0x107,        // the card-memory byte at the DRAM address in 0x43/0x44
 };
 
 // Read seven times for the settle delay; a fixed port, not relative to the base.
@@ -35,8 +35,8 @@ enum class Register : std::uint8_t {
     RampControl = 0x0D,
     ActiveVoices = 0x0E,
     DmaControl = 0x41,
-    MemoryAddressLow = 0x43,   // card address bits 15-0
-    MemoryAddressHigh = 0x44,  // card address bits 23-16
+    DramAddressLow = 0x43,   // card address bits 15-0
+    DramAddressHigh = 0x44,  // card address bits 23-16
     TimerControl = 0x45,
     SamplingControl = 0x49,
     Reset = 0x4C,
@@ -44,7 +44,7 @@ enum class Register : std::uint8_t {
     CurrentAddressHighRead = 0x8A,
     CurrentAddressLowRead = 0x8B,
     RampControlRead = 0x8D,
-    InterruptSourceRead = 0x8F,
+    IrqSourceRead = 0x8F,
 };
 
 // The low register of an address pair follows its high register.

@@ -13,12 +13,12 @@ std::uint8_t RampVolume(std::uint16_t volume) { return static_cast<std::uint8_t>
 
 // The rate is or-ed in unmasked, so a rate above 63 also sets scale bits.
 void GusSetRampRate(std::uint8_t voice, std::uint8_t scale, std::uint8_t rate) {
-    WriteReg8(voice, Register::RampRate, static_cast<std::uint8_t>(scale << kRampScaleShift | rate));
+    WriteVoiceRegister8(voice, Register::RampRate, static_cast<std::uint8_t>(scale << kRampScaleShift | rate));
 }
 
 void GusSetRampRange(std::uint8_t voice, std::uint16_t startVolume, std::uint16_t endVolume) {
-    WriteReg8(voice, Register::RampStart, RampVolume(startVolume));
-    WriteReg8(voice, Register::RampEnd, RampVolume(endVolume));
+    WriteVoiceRegister8(voice, Register::RampStart, RampVolume(startVolume));
+    WriteVoiceRegister8(voice, Register::RampEnd, RampVolume(endVolume));
 }
 
 void GusSetRampMode(std::uint8_t voice, std::uint8_t mode) { ModifyRampControl(voice, kRampModeKeptBits, mode); }

@@ -9,32 +9,32 @@ std::uint8_t Number(Register reg) { return static_cast<std::uint8_t>(reg); }
 void ModifyControl(std::uint8_t voice, Register readForm, Register writeForm, std::uint8_t andMask,
                    std::uint8_t orBits) {
     SelectVoiceCached(voice);
-    const std::uint8_t current = GetRegister8(readForm);
-    PutRegister8(writeForm, static_cast<std::uint8_t>((current & andMask) | orBits));
+    const std::uint8_t current = ReadRegister8(readForm);
+    WriteRegister8(writeForm, static_cast<std::uint8_t>((current & andMask) | orBits));
 }
 
 }  // namespace
 
 void SelectRegister(Register reg) { CardOut8(CardPort::RegisterSelect, Number(reg)); }
 
-void PutRegister8(Register reg, std::uint8_t value) {
+void WriteRegister8(Register reg, std::uint8_t value) {
     SelectRegister(reg);
-    CardOut8(CardPort::Data8, value);
+    CardOut8(CardPort::DataHigh, value);
 }
 
-void PutRegister16(Register reg, std::uint16_t value) {
+void WriteRegister16(Register reg, std::uint16_t value) {
     SelectRegister(reg);
-    CardOut16(CardPort::Data16, value);
+    CardOut16(CardPort::DataLow, value);
 }
 
-std::uint8_t GetRegister8(Register reg) {
+std::uint8_t ReadRegister8(Register reg) {
     SelectRegister(reg);
-    return CardIn8(CardPort::Data8);
+    return CardIn8(CardPort::DataHigh);
 }
 
-std::uint16_t GetRegister16(Register reg) {
+std::uint16_t ReadRegister16(Register reg) {
     SelectRegister(reg);
-    return CardIn16(CardPort::Data16);
+    return CardIn16(CardPort::DataLow);
 }
 
 // Voice numbers above 31 are masked to the card's 32 voices, so the cache and
@@ -46,14 +46,14 @@ void SelectVoiceCached(std::uint8_t voice) {
     CardOut8(CardPort::VoiceSelect, masked);
 }
 
-void WriteReg8(std::uint8_t voice, Register reg, std::uint8_t value) {
+void WriteVoiceRegister8(std::uint8_t voice, Register reg, std::uint8_t value) {
     SelectVoiceCached(voice);
-    PutRegister8(reg, value);
+    WriteRegister8(reg, value);
 }
 
-void WriteReg16(std::uint8_t voice, Register reg, std::uint16_t value) {
+void WriteVoiceRegister16(std::uint8_t voice, Register reg, std::uint16_t value) {
     SelectVoiceCached(voice);
-    PutRegister16(reg, value);
+    WriteRegister16(reg, value);
 }
 
 void ModifyVoiceControl(std::uint8_t voice, std::uint8_t andMask, std::uint8_t orBits) {
@@ -67,8 +67,8 @@ void ModifyRampControl(std::uint8_t voice, std::uint8_t andMask, std::uint8_t or
 // The fraction is written as 0, so the voice stands at a whole byte.
 void WriteAddress(Register high, CardAddress address) {
     const CardAddress masked = address & kCardAddressMask;
-    PutRegister16(high, static_cast<std::uint16_t>(masked >> kHighAddressShift));
-    PutRegister16(LowHalfOf(high), static_cast<std::uint16_t>((masked & kLowAddressBits) << kLowAddressShift));
+    WriteRegister16(high, static_cast<std::uint16_t>(masked >> kHighAddressShift));
+    WriteRegister16(LowHalfOf(high), static_cast<std::uint16_t>((masked & kLowAddressBits) << kLowAddressShift));
 }
 
 }  // namespace gus

@@ -22,10 +22,10 @@ std::uint16_t CardIn16(CardPort port);
 // Writes the register number to the register-select port.
 void SelectRegister(Register reg);
 // A register of the card as a whole (or of the voice already selected).
-void PutRegister8(Register reg, std::uint8_t value);
-void PutRegister16(Register reg, std::uint16_t value);
-std::uint8_t GetRegister8(Register reg);
-std::uint16_t GetRegister16(Register reg);
+void WriteRegister8(Register reg, std::uint8_t value);
+void WriteRegister16(Register reg, std::uint16_t value);
+std::uint8_t ReadRegister8(Register reg);
+std::uint16_t ReadRegister16(Register reg);
 
 // SelectedVoice when no voice is recorded: matches no voice number.
 inline constexpr std::uint8_t kNoVoiceSelected = 0xFF;
@@ -34,8 +34,8 @@ inline constexpr std::uint8_t kNoVoiceSelected = 0xFF;
 void SelectVoiceCached(std::uint8_t voice);
 
 // A register of one voice, through the cache.
-void WriteReg8(std::uint8_t voice, Register reg, std::uint8_t value);
-void WriteReg16(std::uint8_t voice, Register reg, std::uint16_t value);
+void WriteVoiceRegister8(std::uint8_t voice, Register reg, std::uint8_t value);
+void WriteVoiceRegister16(std::uint8_t voice, Register reg, std::uint16_t value);
 // Read, mask, set and write back voice control or ramp control.
 void ModifyVoiceControl(std::uint8_t voice, std::uint8_t andMask, std::uint8_t orBits);
 void ModifyRampControl(std::uint8_t voice, std::uint8_t andMask, std::uint8_t orBits);

@@ -10,9 +10,9 @@ constexpr std::uint8_t kMostVoices = 32;
 
 // Registers read after the reset settles, only to clear what they latch.
 void ReadAndDiscardStatus() {
-    GetRegister8(Register::DmaControl);
-    GetRegister8(Register::SamplingControl);
-    GetRegister8(Register::InterruptSourceRead);
+    ReadRegister8(Register::DmaControl);
+    ReadRegister8(Register::SamplingControl);
+    ReadRegister8(Register::IrqSourceRead);
 }
 
 // Selects each of the 32 voices straight, bypassing the cache, and stops the
@@ -20,8 +20,8 @@ void ReadAndDiscardStatus() {
 void StopEveryVoice() {
     for (std::uint8_t voice = 0; voice < kMostVoices; ++voice) {
         CardOut8(CardPort::VoiceSelect, voice);
-        PutRegister8(Register::VoiceControl, kStopBits);
-        PutRegister8(Register::RampControl, kStopBits);
+        WriteRegister8(Register::VoiceControl, kStopBits);
+        WriteRegister8(Register::RampControl, kStopBits);
     }
 }
 
@@ -33,10 +33,10 @@ const std::array<std::uint16_t, 32> DivisorTable{
 };
 
 void HoldResetThenRun() {
-    PutRegister8(Register::Reset, kResetHold);
+    WriteRegister8(Register::Reset, kResetHold);
     GusDelay();
     GusDelay();
-    PutRegister8(Register::Reset, kResetRun);
+    WriteRegister8(Register::Reset, kResetRun);
     GusDelay();
     GusDelay();
 }
@@ -47,17 +47,17 @@ void GusReset(std::uint8_t voices) {
     const std::uint8_t active = std::clamp(voices, kFewestVoices, kMostVoices);
     SelectedVoice = kNoVoiceSelected;
     HoldResetThenRun();
-    PutRegister8(Register::DmaControl, 0);
-    PutRegister8(Register::TimerControl, 0);
-    PutRegister8(Register::SamplingControl, 0);
-    PutRegister8(Register::ActiveVoices, static_cast<std::uint8_t>((active - 1) | kActiveVoicesFixedBits));
+    WriteRegister8(Register::DmaControl, 0);
+    WriteRegister8(Register::TimerControl, 0);
+    WriteRegister8(Register::SamplingControl, 0);
+    WriteRegister8(Register::ActiveVoices, static_cast<std::uint8_t>((active - 1) | kActiveVoicesFixedBits));
     GusVoices = active;
     FreqDivisor = DivisorTable[active - 1];
     CardIn8(CardPort::IrqStatus);
     ReadAndDiscardStatus();
     StopEveryVoice();
     ReadAndDiscardStatus();
-    PutRegister8(Register::Reset, kResetRunWithOutput);
+    WriteRegister8(Register::Reset, kResetRunWithOutput);
 }
 
 }  // namespace gus

@@ -8,14 +8,14 @@ constexpr int kVolumeShift = 4;
 
 }  // namespace
 
-void GusSetPan(std::uint8_t voice, std::uint8_t pan) { WriteReg8(voice, Register::Pan, pan); }
+void GusSetPan(std::uint8_t voice, std::uint8_t pan) { WriteVoiceRegister8(voice, Register::Pan, pan); }
 
 void GusSetVolume(std::uint8_t voice, std::uint16_t volume) {
-    WriteReg16(voice, Register::CurrentVolume, static_cast<std::uint16_t>(volume << kVolumeShift));
+    WriteVoiceRegister16(voice, Register::CurrentVolume, static_cast<std::uint16_t>(volume << kVolumeShift));
 }
 
 void GusSetFrequency(std::uint8_t voice, std::uint16_t hertz) {
-    WriteReg16(voice, Register::FrequencyControl, static_cast<std::uint16_t>(hertz / FreqDivisor));
+    WriteVoiceRegister16(voice, Register::FrequencyControl, static_cast<std::uint16_t>(hertz / FreqDivisor));
 }
 
 void GusSetVoiceMode(std::uint8_t voice, std::uint8_t mode) { ModifyVoiceControl(voice, kVoiceModeKeptBits, mode); }
@@ -36,8 +36,8 @@ void GusStopVoice(std::uint8_t voice) {
 // The high register is read first; the fraction of the low one is dropped.
 CardAddress GusVoicePosition(std::uint8_t voice) {
     SelectVoiceCached(voice);
-    const std::uint16_t high = GetRegister16(Register::CurrentAddressHighRead);
-    const std::uint16_t low = GetRegister16(Register::CurrentAddressLowRead);
+    const std::uint16_t high = ReadRegister16(Register::CurrentAddressHighRead);
+    const std::uint16_t low = ReadRegister16(Register::CurrentAddressLowRead);
     return static_cast<CardAddress>(high & kHighAddressBits) << kHighAddressShift | low >> kLowAddressShift;
 }
 

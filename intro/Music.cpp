@@ -61,7 +61,7 @@ void StartMusic() {
     // The whole file is read whether or not a card was found, so the scenes
     // start at the same moment either way.
     platform::DosFile sample;
-    CheckIo(sample.open(kSampleFile, machine::DosAccess::ReadWrite), kOpenSample);
+    CheckIo(sample.open(kSampleFile, platform::DosAccess::ReadWrite), kOpenSample);
     std::uint32_t size = 0;
     CheckIo(sample.size(size), kSizeSample);
     const gus::CardAddress lastAddress = LastSampleAddress();

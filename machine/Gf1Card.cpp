@@ -65,7 +65,7 @@ void Gf1Card::write16(std::uint16_t offset, std::uint16_t value, MachineTime at)
 
 void Gf1Card::catchUp(MachineTime at) {
     syncTo(at);
-    deliver();
+    flushBlock();
 }
 
 void Gf1Card::mixUntil(MachineTime at) {
@@ -80,7 +80,7 @@ void Gf1Card::mixUntil(MachineTime at) {
             static_cast<std::size_t>(std::min<std::uint64_t>(end - nextIndex_, kBlockSamples - block_.size()));
         mixSamples(count);
         nextIndex_ += count;
-        if (block_.size() == kBlockSamples) deliver();
+        if (block_.size() == kBlockSamples) flushBlock();
     }
     nextMoment_ = clock_.momentOf(nextIndex_);
 }
@@ -90,7 +90,7 @@ void Gf1Card::advanceVoices(std::uint64_t ticks) {
     // In runs of a block, so the voices' output pointer stays inside the mix buffer.
     while (ticks > 0) {
         const auto run = static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, kBlockSamples));
-        for (int voice = 0; voice < clock_.voices(); ++voice) voices_[voice].run(mix_.data(), run, memory_.bytes(), false);
+        for (Gf1Voice& voice : mixedVoices()) voice.run(mix_.data(), run, memory_.bytes(), VoiceOutput::Skipped);
         ticks -= run;
     }
 }
@@ -99,16 +99,15 @@ void Gf1Card::mixSamples(std::size_t count) {
     const std::size_t first = block_.size();
     block_.resize(first + count);  // silence
     if (!(reset_ & kRun)) return;  // held in reset: nothing moves
-    const bool audible = reset_ & kOutputEnable;
-    if (!audible) return advanceVoices(count);
+    if (!(reset_ & kOutputEnable)) return advanceVoices(count);  // the voices play, nothing is heard
     std::fill_n(mix_.begin(), 2 * count, 0);
-    for (int voice = 0; voice < clock_.voices(); ++voice)
-        voices_[voice].run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), true);
+    for (Gf1Voice& voice : mixedVoices())
+        voice.run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), VoiceOutput::Mixed);
     StereoSample* out = block_.data() + first;
     for (std::size_t i = 0; i < count; ++i) out[i] = StereoSample{Saturated(mix_[2 * i]), Saturated(mix_[2 * i + 1])};
 }
 
-void Gf1Card::deliver() {
+void Gf1Card::flushBlock() {
     if (block_.empty()) return;
     audio_->audioMixed(blockStart_, clock_.rateHz(), block_);
     block_.clear();
@@ -119,7 +118,7 @@ void Gf1Card::setActiveVoices(std::uint8_t value) {
     const int voices = Gf1MixingClock::VoicesFor(value);
     if (voices == clock_.voices()) return;
     // A block carries one rate: what was mixed at the old one goes out first.
-    deliver();
+    flushBlock();
     clock_.changeVoices(voices, nextIndex_);
     nextIndex_ = 0;
     nextMoment_ = clock_.momentOf(0);

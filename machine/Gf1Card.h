@@ -53,6 +53,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "machine/Gf1Memory.h"
@@ -101,7 +102,8 @@ private:
     void mixSamples(std::size_t count);
     // Moves the voices and ramps through `ticks` without mixing them.
     void advanceVoices(std::uint64_t ticks);
-    void deliver();
+    // Hands the samples of the block mixed so far to the audio sink.
+    void flushBlock();
 
     // Gf1CardRegisters.cpp: the register file.
     void writeRegister(std::uint8_t number, std::uint16_t value);
@@ -111,7 +113,11 @@ private:
     std::uint16_t readData(DataLane lane) const;
     void setActiveVoices(std::uint8_t value);
     void resetChip();
-    std::uint32_t dramAddress() const { return (dramAddressHigh_ & 0x0F) << 16 | dramAddressLow_; }
+    std::uint32_t dramAddress() const {
+        return static_cast<std::uint32_t>(dramAddressHigh_ & 0x0F) << 16 | dramAddressLow_;
+    }
+    // The voices the chip visits, the first N for N active voices.
+    std::span<Gf1Voice> mixedVoices() { return std::span(voices_).first(static_cast<std::size_t>(clock_.voices())); }
     Gf1Voice& selectedVoice() { return voices_[voiceSelect_ & 0x1F]; }
     const Gf1Voice& selectedVoice() const { return voices_[voiceSelect_ & 0x1F]; }
 

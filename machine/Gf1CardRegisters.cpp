@@ -42,7 +42,7 @@ void Gf1Card::writeRegister(std::uint8_t number, std::uint16_t value) {
     switch (static_cast<Gf1Register>(number)) {
     // Voice registers, on the selected voice.
     case Gf1Register::VoiceControl: voice.control = Low8(value) & ~kIrqPending; break;  // pending is the chip's
-    case Gf1Register::Frequency: voice.frequency = value; break;  // bit 0 unused
+    case Gf1Register::FrequencyControl: voice.frequency = value; break;  // bit 0 unused
     case Gf1Register::LoopStartHigh: voice.loopStart = WithHighHalf(voice.loopStart, value); break;
     case Gf1Register::LoopStartLow: voice.loopStart = WithLowHalf(voice.loopStart, value); break;
     case Gf1Register::LoopEndHigh: voice.loopEnd = WithHighHalf(voice.loopEnd, value); break;
@@ -50,9 +50,9 @@ void Gf1Card::writeRegister(std::uint8_t number, std::uint16_t value) {
     case Gf1Register::RampRate: voice.rampRate = Low8(value); break;
     case Gf1Register::RampStart: voice.rampStart = Low8(value); break;
     case Gf1Register::RampEnd: voice.rampEnd = Low8(value); break;
-    case Gf1Register::Volume: voice.volume = value >> 4; break;  // bits 3-0 unused
-    case Gf1Register::AddressHigh: voice.position = WithHighHalf(voice.position, value); break;
-    case Gf1Register::AddressLow: voice.position = WithLowHalf(voice.position, value); break;
+    case Gf1Register::CurrentVolume: voice.volume = value >> 4; break;  // bits 3-0 unused
+    case Gf1Register::CurrentAddressHigh: voice.position = WithHighHalf(voice.position, value); break;
+    case Gf1Register::CurrentAddressLow: voice.position = WithLowHalf(voice.position, value); break;
     case Gf1Register::Pan: voice.pan = Low8(value) & 0x0F; break;
     case Gf1Register::RampControl: voice.setRampControl(Low8(value) & ~kIrqPending); break;
     // Card-wide registers.
@@ -75,7 +75,7 @@ std::uint16_t Gf1Card::readRegister(std::uint8_t number) const {
     switch (static_cast<Gf1Register>(number)) {
     // Read forms of the voice registers, on the selected voice.
     case Gf1Register::VoiceControlRead: return voice.control;  // with the chip's stopped and direction bits
-    case Gf1Register::FrequencyRead: return voice.frequency;
+    case Gf1Register::FrequencyControlRead: return voice.frequency;
     case Gf1Register::LoopStartHighRead: return HighHalf(voice.loopStart);
     case Gf1Register::LoopStartLowRead: return LowHalf(voice.loopStart);
     case Gf1Register::LoopEndHighRead: return HighHalf(voice.loopEnd);
@@ -83,9 +83,9 @@ std::uint16_t Gf1Card::readRegister(std::uint8_t number) const {
     case Gf1Register::RampRateRead: return voice.rampRate;
     case Gf1Register::RampStartRead: return voice.rampStart;
     case Gf1Register::RampEndRead: return voice.rampEnd;
-    case Gf1Register::VolumeRead: return static_cast<std::uint16_t>(voice.volume << 4);  // where the ramp is
-    case Gf1Register::AddressHighRead: return HighHalf(voice.position);  // where the voice plays
-    case Gf1Register::AddressLowRead: return LowHalf(voice.position);
+    case Gf1Register::CurrentVolumeRead: return static_cast<std::uint16_t>(voice.volume << 4);  // where the ramp is
+    case Gf1Register::CurrentAddressHighRead: return HighHalf(voice.position);  // where the voice plays
+    case Gf1Register::CurrentAddressLowRead: return LowHalf(voice.position);
     case Gf1Register::PanRead: return voice.pan;
     case Gf1Register::RampControlRead: return voice.rampControl;
     // Card-wide registers.

@@ -23,7 +23,7 @@ std::array<PanGains, kPanPositions> MakePanTable() {
     const double unity = 1 << kGainShift;
     for (int pan = 0; pan < kPanPositions; ++pan) {
         // Assumed constant-power law (see Gf1Card.h).
-        table[pan] = PanGains{
+        table[static_cast<std::size_t>(pan)] = PanGains{
             static_cast<std::int32_t>(std::lround(unity * std::sqrt((15.0 - pan) / 15.0))),
             static_cast<std::int32_t>(std::lround(unity * std::sqrt(pan / 15.0))),
         };

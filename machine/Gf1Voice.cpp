@@ -44,7 +44,7 @@ Gf1Address MixRun(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* me
 
 }  // namespace
 
-void Gf1Voice::run(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* memory, bool audible) {
+void Gf1Voice::run(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* memory, VoiceOutput output) {
     while (ticks > 0) {
         const bool voiceRuns = playing();
         const bool rampRuns = ramping();
@@ -56,7 +56,7 @@ void Gf1Voice::run(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* m
         // than the new period holds: the ramp then steps at the next tick.
         if (rampRuns) length = std::min(length, rampTicks < rampPeriod() ? rampPeriod() - rampTicks : 1);
         if (voiceRuns) {
-            if (audible && volume != 0) {
+            if (output == VoiceOutput::Mixed && volume != 0) {
                 mix(out, length, memory);
             } else {
                 const std::int64_t moved = static_cast<std::int64_t>(length) * step();
@@ -75,11 +75,11 @@ void Gf1Voice::run(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* m
 
 void Gf1Voice::mix(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* memory) {
     const std::int32_t gain = VolumeGain(volume);
-    const PanGains pan = PanGain(this->pan);
+    const PanGains panGains = PanGain(pan);
     auto weighted = [gain](std::int32_t panGain) {
         return static_cast<std::int32_t>((static_cast<std::int64_t>(gain) * panGain) >> kGainShift);
     };
-    const PanGains gains{weighted(pan.left), weighted(pan.right)};
+    const PanGains gains{weighted(panGains.left), weighted(panGains.right)};
     const bool backward = control & kBackward;
     if (control & kSixteenBit)
         position = backward ? MixRun<true, true>(out, ticks, memory, position, step(), gains)

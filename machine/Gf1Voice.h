@@ -24,6 +24,10 @@ constexpr Gf1Address WithHighHalf(Gf1Address address, std::uint16_t high) {
 }
 constexpr Gf1Address WithLowHalf(Gf1Address address, std::uint16_t low) { return (address & ~0xFFFF) | low; }
 
+// What a run of mixing ticks does with the voice's samples: adds them to the
+// mix, or only moves the voice on as if they were heard.
+enum class VoiceOutput : std::uint8_t { Mixed, Skipped };
+
 struct Gf1Voice {
     // Registers, as the driver programs them; the chip moves position,
     // volume and the direction and stopped bits of the two controls.
@@ -51,9 +55,9 @@ struct Gf1Voice {
     }
 
     // Runs the voice for `ticks` mixing ticks, adding its output to `mix`
-    // (interleaved left, right) unless `audible` is false; `memory` is the
+    // (interleaved left, right) when `output` is Mixed; `memory` is the
     // card's whole 1 MiB.
-    void run(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* memory, bool audible);
+    void run(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* memory, VoiceOutput output);
 
 private:
     std::int32_t step() const { return frequency >> 1; }

@@ -6,8 +6,10 @@ namespace machine {
 namespace {
 
 constexpr std::uint64_t kHundredthsPerDay = 24ull * 60 * 60 * 100;
-// The PC timer ticks 1193182 / 65536 times a second.
-constexpr std::uint64_t kTimerHz_x65536 = 1193182;
+// The PC's timer runs on a 1.193182 MHz input clock and ticks once every
+// 65536 of its periods, 18.2 times a second.
+constexpr std::uint64_t kTimerInputHz = 1193182;
+constexpr std::uint64_t kPeriodsPerTick = 65536;
 
 bool ReadTwoDigits(std::string_view text, std::size_t at, unsigned limit, std::uint8_t& out) {
     if (text.size() < at + 2) return false;
@@ -50,12 +52,12 @@ TimeOfDay TimeOfDayAfter(const TimeOfDay& start, MachineTime elapsed) {
 }
 
 MachineTime TimeSinceTimerTick(const TimeOfDay& time) {
-    // Time since midnight in nanoseconds, then its remainder modulo one tick
-    // (65536 / 1193182 s), in exact integer arithmetic.
-    const std::uint64_t ns = Hundredths(time) * 10 * kMillisecond;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(ns) * kTimerHz_x65536;
-    const unsigned __int128 tickScaled = static_cast<unsigned __int128>(65536) * kSecond;
-    return static_cast<MachineTime>((scaled % tickScaled) / kTimerHz_x65536);
+    // The time since midnight in hundredths of a timer period, then its
+    // remainder modulo one tick, in nanoseconds rounded down: exact, and
+    // within 64 bits for any time of day.
+    const std::uint64_t periodHundredths = Hundredths(time) * kTimerInputHz;
+    const std::uint64_t intoTick = periodHundredths % (kPeriodsPerTick * 100);
+    return intoTick * (10 * kMillisecond) / kTimerInputHz;
 }
 
 }  // namespace machine

@@ -16,9 +16,9 @@ constexpr std::array<std::uint8_t, VgaDisplay::kPaletteEntries> kDefaultPaletteE
 // Registers 0-63 after the mode is set hold the 64 colours of the 6-bit
 // scheme: bits 5, 4, 3 add a third of full level to red, green and blue,
 // bits 2, 1, 0 two thirds. The registers above 63 are left black.
-Rgb6 DefaultColourRegister(int index) {
+Rgb6 DefaultColourRegister(std::size_t index) {
     if (index > 63) return {};
-    auto level = [index](int thirdBit, int twoThirdsBit) {
+    auto level = [index](unsigned thirdBit, unsigned twoThirdsBit) {
         return static_cast<std::uint8_t>(((index >> thirdBit) & 1) * 21 + ((index >> twoThirdsBit) & 1) * 42);
     };
     return {level(5, 2), level(4, 1), level(3, 0)};
@@ -76,7 +76,7 @@ void VgaDisplay::finish(MachineTime end) {
 }
 
 void VgaDisplay::readLine(std::uint64_t lineIndex) {
-    const int line = static_cast<int>(lineIndex % kLinesPerFrame);
+    const auto line = static_cast<std::size_t>(lineIndex % kLinesPerFrame);
     if (line >= kHeight || !picturesWanted_) return;  // vertical blank, or nobody watching
     if (rowDirty_[line] || rowShowsChangedColour(line)) renderRow(line);
     if (line == kHeight - 1) {
@@ -91,16 +91,15 @@ void VgaDisplay::readLine(std::uint64_t lineIndex) {
     }
 }
 
-bool VgaDisplay::rowShowsChangedColour(int y) const {
-    for (std::uint16_t entries = rowEntries_[y]; entries != 0; entries &= entries - 1)
-        if (entryGeneration_[std::countr_zero(entries)] > rowGeneration_[y]) return true;
+bool VgaDisplay::rowShowsChangedColour(std::size_t y) const {
+    for (std::uint16_t entries = rowEntries_[y]; entries != 0; entries &= static_cast<std::uint16_t>(entries - 1))
+        if (entryGeneration_[static_cast<std::size_t>(std::countr_zero(entries))] > rowGeneration_[y]) return true;
     return false;
 }
 
-void VgaDisplay::renderRow(int y) {
+void VgaDisplay::renderRow(std::size_t y) {
     static const PaletteRowKernel convert = FastestPaletteRowKernel();
-    const PaletteRowResult row = convert(&pixels_[static_cast<std::size_t>(y) * kWidth], lookup_.data(),
-                                         &frame_[static_cast<std::size_t>(y) * kWidth], kWidth);
+    const PaletteRowResult row = convert(&pixels_[y * kWidth], lookup_.data(), &frame_[y * kWidth], kWidth);
     if (row.changed) frameChanged_ = true;
     rowEntries_[y] = row.entriesShown;
     rowDirty_[y] = false;
@@ -109,7 +108,7 @@ void VgaDisplay::renderRow(int y) {
 
 void VgaDisplay::setPicturesWanted(bool wanted) {
     if (wanted && !picturesWanted_) {
-        for (int y = 0; y < kHeight; ++y) renderRow(y);
+        for (std::size_t y = 0; y < kHeight; ++y) renderRow(y);
         frameChanged_ = true;
     }
     picturesWanted_ = wanted;
@@ -117,7 +116,7 @@ void VgaDisplay::setPicturesWanted(bool wanted) {
 
 void VgaDisplay::refreshLookup() {
     ++paletteGeneration_;
-    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    for (std::size_t entry = 0; entry < kPaletteEntries; ++entry) {
         const std::uint32_t colour = PixelOf(graphicsMode_ ? colourRegisters_[paletteEntries_[entry]] : Rgb6{}, order_);
         if (colour == lookup_[entry]) continue;
         lookup_[entry] = colour;
@@ -126,32 +125,33 @@ void VgaDisplay::refreshLookup() {
 }
 
 void VgaDisplay::setGraphicsMode(MachineTime at) {
-    scanOutUntil(at);
+    syncTo(at);
     graphicsMode_ = true;
     std::fill(pixels_.begin(), pixels_.end(), 0);
     rowDirty_.fill(true);
     paletteEntries_ = kDefaultPaletteEntries;
-    for (int r = 0; r < kColourRegisters; ++r) colourRegisters_[r] = DefaultColourRegister(r);
+    for (std::size_t r = 0; r < kColourRegisters; ++r) colourRegisters_[r] = DefaultColourRegister(r);
     refreshLookup();
 }
 
-void VgaDisplay::fillSpan(int y, int firstX, int lastX, std::uint8_t entry) {
+void VgaDisplay::fillSpan(MachineTime at, int y, int firstX, int lastX, std::uint8_t entry) {
     assert(y >= 0 && y < kHeight && firstX >= 0 && lastX < kWidth);
+    syncTo(at);
     if (firstX > lastX) return;
-    std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * kWidth];
+    std::uint8_t* row = &pixels_[PixelIndex(0, y)];
     std::fill(row + firstX, row + lastX + 1, entry);
-    rowDirty_[y] = true;
+    rowDirty_[static_cast<std::size_t>(y)] = true;
 }
 
 void VgaDisplay::setPaletteEntry(MachineTime at, int entry, std::uint8_t colourRegister) {
-    scanOutUntil(at);
+    syncTo(at);
     // The attribute controller keeps six bits per entry.
     paletteEntries_[entry & 0x0F] = colourRegister & 0x3F;
     refreshLookup();
 }
 
 void VgaDisplay::setColourRegister(MachineTime at, int colourRegister, Rgb6 colour) {
-    scanOutUntil(at);
+    syncTo(at);
     colourRegisters_[colourRegister & 0xFF] = Rgb6{
         static_cast<std::uint8_t>(colour.red & 0x3F),
         static_cast<std::uint8_t>(colour.green & 0x3F),

@@ -5,10 +5,12 @@
 // registers of 6-bit red, green and blue. The beam reads visible line L of
 // frame f at its own moment, through the palette as it stands then, so a
 // change in the middle of a frame shows only below the beam. The display
-// scans out lazily: whoever changes video memory or the palette first brings
-// the beam up to that moment with scanOutUntil.
+// scans out lazily: every access to video memory or the palette carries its
+// moment, and the beam is first brought up to it. Accesses never go back in time.
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,20 +58,22 @@ public:
     void setGraphicsMode(MachineTime at);
     bool inGraphicsMode() const { return graphicsMode_; }
 
-    // Video memory. Callers bring the beam to the current moment first.
-    void plot(int x, int y, std::uint8_t entry) {
-        pixels_[static_cast<std::size_t>(y) * kWidth + x] = entry;
-        rowDirty_[y] = true;
+    // Video memory, written at `at`: a pixel, pixels firstX to lastX of a row
+    // (none when firstX > lastX), or a whole row.
+    void plot(MachineTime at, int x, int y, std::uint8_t entry) {
+        syncTo(at);
+        pixels_[PixelIndex(x, y)] = entry;
+        rowDirty_[static_cast<std::size_t>(y)] = true;
     }
-    void fillSpan(int y, int firstX, int lastX, std::uint8_t entry);
-    void fillRow(int y, std::uint8_t entry) { fillSpan(y, 0, kWidth - 1, entry); }
-    std::uint8_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kWidth + x]; }
+    void fillSpan(MachineTime at, int y, int firstX, int lastX, std::uint8_t entry);
+    void fillRow(MachineTime at, int y, std::uint8_t entry) { fillSpan(at, y, 0, kWidth - 1, entry); }
+    std::uint8_t pixel(int x, int y) const { return pixels_[PixelIndex(x, y)]; }
 
     // The palette; a change shows from the next line the beam reads.
     void setPaletteEntry(MachineTime at, int entry, std::uint8_t colourRegister);
     void setColourRegister(MachineTime at, int colourRegister, Rgb6 colour);
-    std::uint8_t paletteEntry(int entry) const { return paletteEntries_[entry]; }
-    Rgb6 colourRegister(int colourRegister) const { return colourRegisters_[colourRegister]; }
+    std::uint8_t paletteEntry(int entry) const { return paletteEntries_[static_cast<std::size_t>(entry)]; }
+    Rgb6 colourRegister(int colourRegister) const { return colourRegisters_[static_cast<std::size_t>(colourRegister)]; }
 
     // A 6-bit level shown on an 8-bit display: 63 becomes 255.
     static std::uint32_t ToRgb888(Rgb6 colour);
@@ -84,9 +88,18 @@ public:
     void setPicturesWanted(bool wanted);
 
 private:
+    static std::size_t PixelIndex(int x, int y) { return static_cast<std::size_t>(y * kWidth + x); }
+    // Brings the beam up to an access at `at`. An access at the moment of the
+    // last one finds the beam there already: drawing a line is many of them.
+    void syncTo(MachineTime at) {
+        assert(at >= lastAccess_ && "machine time never goes backwards");
+        if (at == lastAccess_) return;
+        lastAccess_ = at;
+        scanOutUntil(at);
+    }
     void readLine(std::uint64_t lineIndex);
-    bool rowShowsChangedColour(int y) const;
-    void renderRow(int y);
+    bool rowShowsChangedColour(std::size_t y) const;
+    void renderRow(std::size_t y);
     // Brings the colours of the 16 entries up to date after a palette change.
     void refreshLookup();
 
@@ -102,6 +115,7 @@ private:
     // the colour of an entry it shows did: during a palette chase most rows
     // show none of the entries that change.
     std::uint64_t nextLine_ = 0;
+    MachineTime lastAccess_ = 0;
     std::vector<std::uint32_t> frame_;             // what the beam has drawn, in order_
     std::array<bool, kHeight> rowDirty_{};         // pixels written since the row was read
     std::array<std::uint16_t, kHeight> rowEntries_{};  // which entries the row showed, one bit each

@@ -1,6 +1,6 @@
 #include "platform/Console.h"
 
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace platform {
 

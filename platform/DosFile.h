@@ -9,9 +9,10 @@
 #include <span>
 #include <string_view>
 
-#include "machine/DosFileSystem.h"
-
 namespace platform {
+
+// How a file is opened, as the DOS open call takes it.
+enum class DosAccess : std::uint8_t { ReadOnly, ReadWrite };
 
 // The runtime's own error for a read that finds fewer bytes than it asked for.
 inline constexpr std::uint16_t kDiskReadError = 100;
@@ -20,7 +21,12 @@ inline constexpr std::uint16_t kFileNotOpen = 103;
 
 class DosFile {
 public:
-    std::uint16_t open(std::string_view dosName, machine::DosAccess access);
+    DosFile();
+    ~DosFile();
+    DosFile(const DosFile&) = delete;
+    DosFile& operator=(const DosFile&) = delete;
+
+    std::uint16_t open(std::string_view dosName, DosAccess access);
     std::uint16_t size(std::uint32_t& bytes);
     // One byte; kDiskReadError at the end of the file.
     std::uint16_t readByte(std::uint8_t& byte);
@@ -30,7 +36,8 @@ public:
     bool isOpen() const { return file_ != nullptr; }
 
 private:
-    std::unique_ptr<machine::DosFile> file_;
+    struct OpenFile;  // the drive's file behind this one
+    std::unique_ptr<OpenFile> file_;
 };
 
 }  // namespace platform

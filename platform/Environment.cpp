@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/Ports.h"
 
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace platform {
 namespace {

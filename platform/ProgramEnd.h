@@ -1,15 +1,13 @@
 #pragma once
-// Program start and end, as the runtime does them. Every end of the program
+// How the program ends, as the runtime ends it. Every end of the program
 // (normal, file error, the graphics library's error stop, Ctrl-C) passes
-// through EndProgram, which unwinds to RunProgram; RunProgram writes what the
-// end writes and hands the exit code back to the host, which then finishes
-// its outputs. The program's own code never sees this mechanism. A Ctrl-Break
-// recorded during the run makes every end, a Ctrl-C or a file error too,
-// write "^C" and exit with 255; a file error's report is then not written.
+// through EndProgram, which never returns; what the end writes and how the
+// host finishes its outputs is RunProgram's (platform/RunProgram.h). A
+// Ctrl-Break recorded during the run makes every end, a Ctrl-C or a file
+// error too, write "^C" and exit with 255; a file error's report is then not
+// written.
 
 #include <cstdint>
-
-#include "machine/Machine.h"
 
 namespace platform {
 
@@ -27,9 +25,5 @@ struct CodeAddress {
 [[noreturn]] void EndProgram(int exitCode);
 // Ends with "Runtime error NNN at SSSS:OOOO." and the error number as exit code.
 [[noreturn]] void EndWithRuntimeError(std::uint16_t errorNumber, CodeAddress where);
-
-// Runs the program on the machine: start-up, `entry`, and the end on every
-// path. Returns the exit code.
-int RunProgram(machine::Machine& machine, void (*entry)());
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -52,6 +53,9 @@ constexpr std::array<Chord, kChords> kProgression{{
 // The arpeggio walks up the chord and up to the octave.
 constexpr std::array<int, kStepsPerChord> kArpeggio{0, 1, 2, 3};
 
+// A position in a buffer or table, never negative.
+std::size_t Index(int position) { return static_cast<std::size_t>(position); }
+
 class LoopBuffer {
 public:
     LoopBuffer() : samples_(kLoopSamples, 0.0) {}
@@ -59,7 +63,7 @@ public:
     // Adds a tone from `start` for `length` samples, wrapping past the end.
     template <typename Envelope, typename Wave>
     void add(int start, int length, Envelope envelope, Wave wave) {
-        for (int t = 0; t < length; ++t) samples_[(start + t) % kLoopSamples] += envelope(t) * wave(t);
+        for (int t = 0; t < length; ++t) samples_[Index((start + t) % kLoopSamples)] += envelope(t) * wave(t);
     }
 
     const std::vector<double>& samples() const { return samples_; }
@@ -91,8 +95,9 @@ auto Mellow(double hz) {
 void AddArpeggio(LoopBuffer& loop) {
     for (int chord = 0; chord < kChords; ++chord)
         for (int step = 0; step < kStepsPerChord; ++step) {
-            const int index = kArpeggio[step];
-            const int tone = index < 3 ? kProgression[chord].tones[index] : kProgression[chord].tones[0] + 12;
+            const int index = kArpeggio[Index(step)];
+            const Chord& now = kProgression[Index(chord)];
+            const int tone = index < 3 ? now.tones[Index(index)] : now.tones[0] + 12;
             const int start = (chord * kStepsPerChord + step) * kStepSamples;
             const int length = 2 * kStepSamples;
             loop.add(start, length, Pluck(length, 0.005, 0.18), Mellow(NoteHz(tone)));
@@ -103,7 +108,7 @@ void AddPad(LoopBuffer& loop) {
     const int chordSamples = kStepsPerChord * kStepSamples;
     const int length = chordSamples + kStepSamples / 2;  // overlaps the next chord a little
     for (int chord = 0; chord < kChords; ++chord)
-        for (int tone : kProgression[chord].tones) {
+        for (int tone : kProgression[Index(chord)].tones) {
             const double hz = NoteHz(tone - 12);
             auto swell = [=](int t) {
                 const double rise = std::min(1.0, t / (0.08 * kRateHz));
@@ -120,7 +125,7 @@ void AddBass(LoopBuffer& loop) {
         for (int beat = 0; beat < kStepsPerChord; beat += 2) {
             const int start = (chord * kStepsPerChord + beat) * kStepSamples;
             const int length = 2 * kStepSamples;
-            const double hz = NoteHz(kProgression[chord].bass);
+            const double hz = NoteHz(kProgression[Index(chord)].bass);
             auto wave = [=](int t) {
                 const double phase = 2 * kPi * hz * t / kRateHz;
                 return 0.9 * (std::sin(phase) + 0.4 * std::sin(2 * phase));
@@ -138,9 +143,9 @@ void AddTicks(LoopBuffer& loop) {
     };
     const int length = static_cast<int>(0.03 * kRateHz);
     for (int step = 1; step < kStepsPerChord * kChords; step += 2) {
-        std::vector<double> burst(length + 1);
+        std::vector<double> burst(Index(length + 1));
         for (double& value : burst) value = noise();
-        auto wave = [burst](int t) { return 0.2 * (burst[t + 1] - burst[t]); };
+        auto wave = [burst](int t) { return 0.2 * (burst[Index(t + 1)] - burst[Index(t)]); };
         loop.add(step * kStepSamples, length, Pluck(length, 0.001, 0.006), wave);
     }
 }
@@ -154,14 +159,14 @@ std::vector<double> BeginOnMidpoint(const std::vector<double>& loop) {
     int begin = 0;
     for (int offset = -reach; offset <= reach; ++offset) {
         const int index = (offset + size) % size;
-        if (std::abs(loop[index]) < std::abs(loop[begin])) begin = index;
+        if (std::abs(loop[Index(index)]) < std::abs(loop[Index(begin)])) begin = index;
     }
     std::vector<double> turned(loop.size());
-    for (int k = 0; k < size; ++k) turned[k] = loop[(begin + k) % size];
+    for (int k = 0; k < size; ++k) turned[Index(k)] = loop[Index((begin + k) % size)];
     const double rest = turned[0];
     const int halfWidth = static_cast<int>(0.003 * kRateHz);
     for (int t = -halfWidth; t <= halfWidth; ++t)
-        turned[(t + size) % size] -= rest * 0.5 * (1 + std::cos(kPi * t / halfWidth));
+        turned[Index((t + size) % size)] -= rest * 0.5 * (1 + std::cos(kPi * t / halfWidth));
     return turned;
 }
 

@@ -9,7 +9,7 @@
 #include "tests/card/CardPorts.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 #include "platform/Ports.h"
 
 namespace {

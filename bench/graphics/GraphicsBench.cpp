@@ -9,7 +9,7 @@
 #include "graphics/Graph.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace {
 

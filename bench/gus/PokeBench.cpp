@@ -5,7 +5,7 @@
 #include "gus/Gus.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace {
 

@@ -27,7 +27,8 @@ void BM_ScanOutFrameAllRowsDirty(benchmark::State& state) {
     display.setGraphicsMode(0);
     std::uint64_t frame = 1;
     for (auto _ : state) {
-        for (int y = 0; y < VgaDisplay::kHeight; ++y) display.plot(y, y, static_cast<std::uint8_t>(frame));
+        for (int y = 0; y < VgaDisplay::kHeight; ++y)
+            display.plot(VgaDisplay::FrameMoment(frame), y, y, static_cast<std::uint8_t>(frame));
         display.scanOutUntil(VgaDisplay::FrameMoment(++frame));
     }
     state.SetItemsProcessed(state.iterations() * kPixels);

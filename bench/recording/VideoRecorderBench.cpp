@@ -20,7 +20,7 @@
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 #include "tests/recording/SyntheticRun.h"
 
 namespace {

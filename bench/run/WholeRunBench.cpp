@@ -28,7 +28,7 @@
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 namespace {
 

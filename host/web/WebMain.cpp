@@ -26,7 +26,7 @@
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
 #include "platform/BreakState.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 namespace {
 

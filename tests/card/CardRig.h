@@ -10,7 +10,7 @@
 
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace card_test {
 
@@ -22,9 +22,9 @@ struct MixedBlock {
 
 class CollectedAudio final : public machine::AudioSink {
 public:
-    void audioMixed(machine::MachineTime first, double rateHz, std::span<const machine::StereoSample> samples) override {
-        blocks.push_back({first, rateHz, samples.size()});
-        this->samples.insert(this->samples.end(), samples.begin(), samples.end());
+    void audioMixed(machine::MachineTime first, double rateHz, std::span<const machine::StereoSample> block) override {
+        blocks.push_back({first, rateHz, block.size()});
+        samples.insert(samples.end(), block.begin(), block.end());
     }
     std::vector<MixedBlock> blocks;
     std::vector<machine::StereoSample> samples;

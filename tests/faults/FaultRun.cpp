@@ -3,7 +3,7 @@
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "platform/BreakState.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 namespace faults_test {
 

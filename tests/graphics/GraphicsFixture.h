@@ -12,7 +12,7 @@
 #include "graphics/Graph.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace graphics_test {
 
@@ -30,7 +30,7 @@ public:
 
 class CollectedConsole final : public machine::ConsoleSink {
 public:
-    void written(std::string_view text) override { this->text += text; }
+    void written(std::string_view more) override { text += more; }
     std::string text;
 };
 

@@ -3,7 +3,7 @@
 
 #include "GraphicsFixture.h"
 #include "graphics/DriverLoader.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 namespace graphics_test {
 namespace {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "GraphicsFixture.h"
+#include "ScreenBitmap.h"
 #include "graphics/LineRaster.h"
 #include "graphics/LibraryState.h"
 
@@ -40,11 +41,13 @@ Pixels OnScreen(const Pixels& pixels) {
     return visible;
 }
 
-Pixels Lit(const machine::VgaDisplay& display) {
+// The lit pixels of a bitmap or of the machine's display.
+template <typename Screen>
+Pixels Lit(const Screen& screen) {
     Pixels lit;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            if (display.pixel(x, y) != 0) lit.insert({x, y});
+            if (screen.pixel(x, y) != 0) lit.insert({x, y});
     return lit;
 }
 
@@ -63,13 +66,12 @@ constexpr LineCase kClippedLines[] = {
 };
 
 TEST(LineRaster, DrawsExactlyTheOnScreenPixelsOfTheWholeLine) {
-    machine::FrameSink nowhere;
     for (const std::uint16_t pattern : {std::uint16_t{0xFFFF}, graphics::kDottedPattern}) {
         for (const LineCase& c : kClippedLines) {
-            machine::VgaDisplay display(nowhere);
-            const graphics::LineWork work = graphics::DrawClippedLine(display, c.x1, c.y1, c.x2, c.y2, 9, pattern);
+            ScreenBitmap screen;
+            const graphics::LineWork work = graphics::DrawClippedLine(screen, c.x1, c.y1, c.x2, c.y2, 9, pattern);
             const Pixels expected = OnScreen(UnclippedLine(c.x1, c.y1, c.x2, c.y2, pattern));
-            EXPECT_EQ(Lit(display), expected) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+            EXPECT_EQ(Lit(screen), expected) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
             EXPECT_EQ(work.pixels, expected.size());
             if (pattern == 0xFFFF) {
                 EXPECT_EQ(work.positions, expected.size());
@@ -79,17 +81,16 @@ TEST(LineRaster, DrawsExactlyTheOnScreenPixelsOfTheWholeLine) {
 }
 
 TEST(LineRaster, ReachesBothEndsAndStepsWithoutGaps) {
-    machine::FrameSink nowhere;
-    machine::VgaDisplay display(nowhere);
-    graphics::DrawClippedLine(display, 10, 20, 110, 57, 3, 0xFFFF);
-    EXPECT_EQ(display.pixel(10, 20), 3);
-    EXPECT_EQ(display.pixel(110, 57), 3);
+    ScreenBitmap screen;
+    graphics::DrawClippedLine(screen, 10, 20, 110, 57, 3, 0xFFFF);
+    EXPECT_EQ(screen.pixel(10, 20), 3);
+    EXPECT_EQ(screen.pixel(110, 57), 3);
     // One pixel in every column between the ends, each row step at most one.
     int previousY = 20;
     for (int x = 10; x <= 110; ++x) {
         int count = 0, y = -1;
         for (int row = 0; row < 480; ++row)
-            if (display.pixel(x, row)) ++count, y = row;
+            if (screen.pixel(x, row)) ++count, y = row;
         ASSERT_EQ(count, 1) << x;
         EXPECT_LE(y - previousY, 1);
         EXPECT_GE(y, previousY);

@@ -138,7 +138,7 @@ TEST_F(GraphicsTest, InitGraphTakesTheModeSetAndTheDosTimeOfReadingTheFile) {
 // the bottom not yet, as the clear outruns the beam; the next frame is black.
 TEST_F(GraphicsTest, ClearDeviceClearsRowByRowAsTheBeamWatches) {
     bootInGraphicsMode("486");
-    for (int y = 0; y < 480; ++y) display().fillRow(y, 15);
+    for (int y = 0; y < 480; ++y) display().fillRow(pc->now(), y, 15);
     // Start the clear with the beam at line 100 of the next frame.
     const std::uint64_t frame = pc->now() / machine::VgaDisplay::FrameMoment(1) + 1;
     pc->advance(machine::VgaDisplay::LineMoment(frame * 525 + 100) - pc->now());

@@ -30,7 +30,7 @@ TEST(CardProbe, HoldsRunsAndTestsTwoBytesOfMemoryAtTheCandidatePort) {
     const auto point = [&](std::uint16_t low) {
         return Sequence({{Out8(0x343, 0x43), Out16(0x344, low)}, reg8(0x44, 0)});
     };
-    EXPECT_EQ(bus.take(), Sequence({reg8(0x4C, 0), Delay(), Delay(), reg8(0x4C, 1), Delay(), Delay(),
+    EXPECT_EQ(bus.newAccesses(), Sequence({reg8(0x4C, 0), Delay(), Delay(), reg8(0x4C, 1), Delay(), Delay(),
                                     point(0x000), {Out8(0x347, 0xAA)}, point(0x100), {Out8(0x347, 0x55)},
                                     point(0x000), {In8(0x347, 0xAA)}}));
     EXPECT_EQ(gus::SelectedVoice, 0xFF);
@@ -46,7 +46,7 @@ TEST(CardProbe, FailsOnADeviceThatOnlyEchoesTheLastByte) {
     gus::GusDetect();
     EXPECT_FALSE(gus::GusFound);
     EXPECT_EQ(gus::GusBase, 0);
-    EXPECT_EQ(ProbedBases(bus.take()).size(), 7u);
+    EXPECT_EQ(ProbedBases(bus.newAccesses()).size(), 7u);
 }
 
 struct DetectionCase {
@@ -83,7 +83,7 @@ TEST(CardDetection, ProbesTheNamedPortThenTheDefaultThenScans) {
         if (c.ultrasnd) environment.emplace_back("ULTRASND", *c.ultrasnd);
         DriverOnBus bus(c.cardAt, environment);
         gus::GusDetect();
-        const std::vector<Access> log = bus.take();
+        const std::vector<Access> log = bus.newAccesses();
         EXPECT_EQ(ProbedBases(log), c.probed);
         EXPECT_EQ(gus::GusBase, c.cardAt.value_or(0));
         EXPECT_EQ(gus::GusFound, c.cardAt.has_value());
@@ -141,9 +141,9 @@ TEST(CardReset, StopsEveryVoiceAndSetsTheActiveVoicesAndTheirDivisor) {
         SCOPED_TRACE(static_cast<int>(c.voices));
         DriverOnBus bus;
         gus::GusSetPan(2, 0);
-        bus.take();
+        bus.newAccesses();
         gus::GusReset(c.voices);
-        EXPECT_EQ(bus.take(), ResetSequence(c.activeVoicesValue));
+        EXPECT_EQ(bus.newAccesses(), ResetSequence(c.activeVoicesValue));
         EXPECT_EQ(gus::GusVoices, c.voicesAfterwards);
         EXPECT_EQ(gus::FreqDivisor, c.divisor);
         EXPECT_EQ(gus::SelectedVoice, 0xFF);

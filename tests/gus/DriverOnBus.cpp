@@ -19,7 +19,7 @@ DriverOnBus::DriverOnBus(std::optional<std::uint16_t> cardBase, const Environmen
     gus::GusBase = cardBase.value_or(0);  // as if detection had found it there
 }
 
-std::vector<Access> DriverOnBus::take() { return std::exchange(card.log, {}); }
+std::vector<Access> DriverOnBus::newAccesses() { return std::exchange(card.log, {}); }
 
 std::vector<Access> Sequence(std::initializer_list<std::vector<Access>> pieces) {
     std::vector<Access> all;
@@ -28,15 +28,15 @@ std::vector<Access> Sequence(std::initializer_list<std::vector<Access>> pieces) 
 }
 
 std::vector<Access> Reg8(std::uint8_t reg, std::uint8_t value) {
-    return {Out8(kRegisterSelect, reg), Out8(kData8, value)};
+    return {Out8(kRegisterSelect, reg), Out8(kDataHigh, value)};
 }
 
 std::vector<Access> Reg16(std::uint8_t reg, std::uint16_t value) {
-    return {Out8(kRegisterSelect, reg), Out16(kData16, value)};
+    return {Out8(kRegisterSelect, reg), Out16(kDataLow, value)};
 }
 
 std::vector<Access> Read8(std::uint8_t reg, std::uint8_t value) {
-    return {Out8(kRegisterSelect, reg), In8(kData8, value)};
+    return {Out8(kRegisterSelect, reg), In8(kDataHigh, value)};
 }
 
 std::vector<Access> Delay() { return std::vector<Access>(7, In8(kDelayPort, 0xFF)); }

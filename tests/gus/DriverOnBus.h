@@ -11,7 +11,7 @@
 #include "ScriptedCard.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace gus_test {
 
@@ -20,9 +20,9 @@ inline constexpr std::uint16_t kBase = 0x220;
 inline constexpr std::uint16_t kIrqStatus = kBase + 0x006;
 inline constexpr std::uint16_t kVoiceSelect = kBase + 0x102;
 inline constexpr std::uint16_t kRegisterSelect = kBase + 0x103;
-inline constexpr std::uint16_t kData16 = kBase + 0x104;
-inline constexpr std::uint16_t kData8 = kBase + 0x105;
-inline constexpr std::uint16_t kMemoryData = kBase + 0x107;
+inline constexpr std::uint16_t kDataLow = kBase + 0x104;
+inline constexpr std::uint16_t kDataHigh = kBase + 0x105;
+inline constexpr std::uint16_t kDramData = kBase + 0x107;
 inline constexpr std::uint16_t kDelayPort = 0x300;
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -36,7 +36,7 @@ public:
     ScriptedCard card;
 
     // The accesses recorded since the last call.
-    std::vector<Access> take();
+    std::vector<Access> newAccesses();
 
 private:
     static machine::MachineConfig ConfigWith(const Environment& environment);

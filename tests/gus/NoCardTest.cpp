@@ -29,12 +29,12 @@ TEST(NoCard, EveryOperationLeavesTheCardPortsAloneAndReadsGiveAllOnes) {
     gus::GusSetRampMode(0, 0);
     gus::GusStartRamp(0);
     gus::GusStopRamp(0);
-    EXPECT_TRUE(bus.take().empty());
+    EXPECT_TRUE(bus.newAccesses().empty());
 
     // The reset still takes its settle delays, on the fixed delay port only,
     // and still records its voice count.
     gus::GusReset(32);
-    EXPECT_EQ(bus.take(), Sequence({Delay(), Delay(), Delay(), Delay()}));
+    EXPECT_EQ(bus.newAccesses(), Sequence({Delay(), Delay(), Delay(), Delay()}));
     EXPECT_EQ(gus::FreqDivisor, 18);
 }
 

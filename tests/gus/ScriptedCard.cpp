@@ -6,11 +6,11 @@ namespace gus_test {
 namespace {
 
 constexpr std::uint16_t kRegisterSelect = 0x103;
-constexpr std::uint16_t kData16 = 0x104;
-constexpr std::uint16_t kData8 = 0x105;
-constexpr std::uint16_t kMemoryData = 0x107;
-constexpr std::uint8_t kMemoryAddressLow = 0x43;
-constexpr std::uint8_t kMemoryAddressHigh = 0x44;
+constexpr std::uint16_t kDataLow = 0x104;
+constexpr std::uint16_t kDataHigh = 0x105;
+constexpr std::uint16_t kDramData = 0x107;
+constexpr std::uint8_t kDramAddressLow = 0x43;
+constexpr std::uint8_t kDramAddressHigh = 0x44;
 
 const char* KindName(machine::PortAccess kind) {
     switch (kind) {
@@ -37,9 +37,9 @@ std::optional<std::uint16_t> ScriptedCard::cardOffset(std::uint16_t port) const 
 std::uint8_t ScriptedCard::read8(std::uint16_t port, machine::MachineTime) {
     std::uint8_t value = 0xFF;
     const auto offset = cardOffset(port);
-    if (offset == kData8) {
+    if (offset == kDataHigh) {
         value = static_cast<std::uint8_t>(registerReads[selectedRegister_]);
-    } else if (offset == kMemoryData) {
+    } else if (offset == kDramData) {
         const std::uint32_t address = memoryAddress();
         value = echoesLastByte ? lastByte_ : address < memoryBytes ? memory[address] : 0xFF;
     }
@@ -51,8 +51,8 @@ void ScriptedCard::write8(std::uint16_t port, std::uint8_t value, machine::Machi
     log.push_back(Out8(port, value));
     const auto offset = cardOffset(port);
     if (offset == kRegisterSelect) selectedRegister_ = value;
-    if (offset == kData8 && selectedRegister_ == kMemoryAddressHigh) addressHigh_ = value;
-    if (offset == kMemoryData) {
+    if (offset == kDataHigh && selectedRegister_ == kDramAddressHigh) addressHigh_ = value;
+    if (offset == kDramData) {
         lastByte_ = value;
         memoryWrites.emplace_back(memoryAddress(), value);
         if (memoryAddress() < memoryBytes) memory[memoryAddress()] = value;
@@ -60,14 +60,14 @@ void ScriptedCard::write8(std::uint16_t port, std::uint8_t value, machine::Machi
 }
 
 std::uint16_t ScriptedCard::read16(std::uint16_t port, machine::MachineTime) {
-    const std::uint16_t value = cardOffset(port) == kData16 ? registerReads[selectedRegister_] : 0xFFFF;
+    const std::uint16_t value = cardOffset(port) == kDataLow ? registerReads[selectedRegister_] : 0xFFFF;
     log.push_back(In16(port, value));
     return value;
 }
 
 void ScriptedCard::write16(std::uint16_t port, std::uint16_t value, machine::MachineTime) {
     log.push_back(Out16(port, value));
-    if (cardOffset(port) == kData16 && selectedRegister_ == kMemoryAddressLow) addressLow_ = value;
+    if (cardOffset(port) == kDataLow && selectedRegister_ == kDramAddressLow) addressLow_ = value;
 }
 
 }  // namespace gus_test

@@ -23,16 +23,16 @@ TEST(VoiceSelectCache, SelectsAVoiceOnlyWhenItChanges) {
     gus::GusSetVolume(3, 2);
     gus::GusSetPan(4, 3);
     gus::GusSetFrequency(3, 4);
-    EXPECT_EQ(VoiceSelections(bus.take()), (std::vector<std::uint16_t>{3, 4, 3}));
+    EXPECT_EQ(VoiceSelections(bus.newAccesses()), (std::vector<std::uint16_t>{3, 4, 3}));
     EXPECT_EQ(gus::SelectedVoice, 3);
 
     // The reset selects every voice straight, the last being 31, but forgets
     // the selection, so the next operation selects its voice afresh.
     gus::GusReset(16);
-    bus.take();
+    bus.newAccesses();
     gus::GusSetPan(31, 0);
     gus::GusSetPan(31, 0);
-    EXPECT_EQ(VoiceSelections(bus.take()), (std::vector<std::uint16_t>{31}));
+    EXPECT_EQ(VoiceSelections(bus.newAccesses()), (std::vector<std::uint16_t>{31}));
 }
 
 // A voice number above 31 is masked to the card's 32 voices (37 is voice 5),
@@ -42,7 +42,7 @@ TEST(VoiceSelectCache, MasksVoiceNumbersAbove31) {
     gus::GusSetPan(37, 1);
     gus::GusSetPan(5, 2);
     gus::GusSetPan(0xFF, 3);
-    EXPECT_EQ(VoiceSelections(bus.take()), (std::vector<std::uint16_t>{5, 31}));
+    EXPECT_EQ(VoiceSelections(bus.newAccesses()), (std::vector<std::uint16_t>{5, 31}));
 }
 
 struct VoiceCase {
@@ -108,10 +108,10 @@ TEST(VoiceOperations, WriteTheirRegistersAfterOneSelection) {
         gus::FreqDivisor = c.divisor;
         bus.card.registerReads = c.controlReads;
         c.operation();
-        EXPECT_EQ(bus.take(), Sequence({{Out8(kVoiceSelect, 5)}, c.afterSelection}));
+        EXPECT_EQ(bus.newAccesses(), Sequence({{Out8(kVoiceSelect, 5)}, c.afterSelection}));
         // Again on the same voice: the same registers, no selection.
         c.operation();
-        EXPECT_EQ(bus.take(), c.afterSelection);
+        EXPECT_EQ(bus.newAccesses(), c.afterSelection);
     }
 }
 
@@ -125,9 +125,9 @@ TEST(VoiceOperations, PositionReadsTheHighRegisterFirstAndDropsTheFraction) {
         DriverOnBus bus;
         bus.card.registerReads = {{0x8A, c.high}, {0x8B, c.low}};
         EXPECT_EQ(gus::GusVoicePosition(7), c.position) << std::hex << c.high << " " << c.low;
-        EXPECT_EQ(bus.take(), (std::vector<Access>{Out8(kVoiceSelect, 7), Out8(kRegisterSelect, 0x8A),
-                                                   In16(kData16, c.high), Out8(kRegisterSelect, 0x8B),
-                                                   In16(kData16, c.low)}));
+        EXPECT_EQ(bus.newAccesses(), (std::vector<Access>{Out8(kVoiceSelect, 7), Out8(kRegisterSelect, 0x8A),
+                                                   In16(kDataLow, c.high), Out8(kRegisterSelect, 0x8B),
+                                                   In16(kDataLow, c.low)}));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "intro/Program.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 namespace intro_test {
 namespace {

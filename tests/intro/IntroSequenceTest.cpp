@@ -75,9 +75,9 @@ void ExpectMirrorFrame(Cursor& c, std::vector<Segment>& segments) {
         ASSERT_EQ(a, x);
         ASSERT_EQ(b, y);
         ASSERT_TRUE(x2 >= 0 && x2 <= 319 && y2 >= 0 && y2 <= 239) << c.last().text;
-        auto line = [](int x1, int y1, int x2, int y2) {
-            return "gfx Line " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
-                   std::to_string(y2);
+        auto line = [](int fromX, int fromY, int toX, int toY) {
+            return "gfx Line " + std::to_string(fromX) + " " + std::to_string(fromY) + " " + std::to_string(toX) + " " +
+                   std::to_string(toY);
         };
         c.expect(line(640 - x, 480 - y, 640 - x2, 480 - y2));
         c.expect(line(x, 480 - y, x2, 480 - y2));

@@ -39,8 +39,8 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 class VgaDisplayTest : public ::testing::Test {
 protected:
     VgaDisplayTest() { display.setGraphicsMode(0); }
-    void fillScreen(std::uint8_t entry) {
-        for (int y = 0; y < VgaDisplay::kHeight; ++y) display.fillRow(y, entry);
+    void fillScreen(MachineTime at, std::uint8_t entry) {
+        for (int y = 0; y < VgaDisplay::kHeight; ++y) display.fillRow(at, y, entry);
     }
     KeptFrames sink;
     VgaDisplay display{sink};
@@ -68,7 +68,7 @@ TEST_F(VgaDisplayTest, PaletteWritesKeepFourBitsOfEntryAndSixOfEachLevel) {
 TEST(VgaDisplayOutsideGraphicsMode, ShowsBlackUntilTheModeIsSet) {
     KeptFrames sink;
     VgaDisplay display(sink);
-    display.plot(5, 5, 15);
+    display.plot(0, 5, 5, 15);
     display.finish(LineOfFrame(0, 10));
     ASSERT_EQ(sink.frames.size(), 1u);
     EXPECT_EQ(sink.frames[0].at(5, 5), 0u);
@@ -82,7 +82,8 @@ TEST(VgaDisplayPixelOrder, CanvasOrderGivesEachPixelsRedGreenBlueAndAnOpaqueAlph
     for (VgaDisplay* display : {&xrgb, &rgba}) {
         display->scanOutUntil(LineOfFrame(1, 0));  // a frame before the mode set
         display->setGraphicsMode(LineOfFrame(1, 0));
-        for (int y = 0; y < VgaDisplay::kHeight; ++y) display->fillRow(y, static_cast<std::uint8_t>(y % 16));
+        for (int y = 0; y < VgaDisplay::kHeight; ++y)
+            display->fillRow(LineOfFrame(1, 0), y, static_cast<std::uint8_t>(y % 16));
         display->setColourRegister(LineOfFrame(1, 200), 20, Rgb6{63, 32, 1});  // entry 6, mid-frame
         display->finish(LineOfFrame(2, 100));
     }
@@ -102,7 +103,7 @@ TEST(VgaDisplayPixelOrder, CanvasOrderGivesEachPixelsRedGreenBlueAndAnOpaqueAlph
 }
 
 TEST_F(VgaDisplayTest, APaletteChangeMidFrameLightsOnlyTheLinesBelowTheBeam) {
-    fillScreen(15);
+    fillScreen(0, 15);
     display.setColourRegister(LineOfFrame(1, 240), 63, Rgb6{63, 0, 0});
     display.scanOutUntil(LineOfFrame(2, 0) + 1);
     ASSERT_EQ(sink.frames.size(), 2u);
@@ -118,10 +119,8 @@ TEST_F(VgaDisplayTest, APaletteChangeMidFrameLightsOnlyTheLinesBelowTheBeam) {
 TEST_F(VgaDisplayTest, AFrameDrawnAndClearedBetweenTwoScansIsNeverSeen) {
     display.scanOutUntil(LineOfFrame(0, 480));  // frame 0 done, beam in the vertical blank
     ASSERT_EQ(sink.frames.size(), 1u);
-    display.scanOutUntil(LineOfFrame(0, 500));
-    fillScreen(15);
-    display.scanOutUntil(LineOfFrame(0, 520));
-    fillScreen(0);
+    fillScreen(LineOfFrame(0, 500), 15);
+    fillScreen(LineOfFrame(0, 520), 0);
     display.finish(LineOfFrame(1, 100));
     ASSERT_EQ(sink.frames.size(), 2u);
     for (std::uint32_t pixel : sink.frames[1].pixels) ASSERT_EQ(pixel, 0u);
@@ -133,7 +132,7 @@ TEST_F(VgaDisplayTest, AFrameDrawnAndClearedBetweenTwoScansIsNeverSeen) {
 // on a single row changes that row, and the rows read before the change keep
 // the old colour.
 TEST_F(VgaDisplayTest, OnlyAChangeOfShownColoursChangesTheFrame) {
-    display.fillSpan(300, 10, 20, 4);  // entry 4 (register 4) on row 300 only
+    display.fillSpan(0, 300, 10, 20, 4);  // entry 4 (register 4) on row 300 only
     display.scanOutUntil(LineOfFrame(1, 0));
     const struct {
         const char* what;
@@ -148,7 +147,7 @@ TEST_F(VgaDisplayTest, OnlyAChangeOfShownColoursChangesTheFrame) {
          0x00FF00},
         {"the entry pointed at another register", [](VgaDisplay& d, MachineTime t) { d.setPaletteEntry(t, 4, 58); },
          true, 0x55FF55},
-        {"a pixel written over with its own entry", [](VgaDisplay& d, MachineTime) { d.plot(15, 300, 4); }, false,
+        {"a pixel written over with its own entry", [](VgaDisplay& d, MachineTime t) { d.plot(t, 15, 300, 4); }, false,
          0x55FF55},
     };
     std::uint64_t frame = 1;
@@ -201,10 +200,11 @@ TEST(VgaDisplayTiming, TheVerticalRetraceBeginsAfterTheFrontPorchOfEachFrame) {
     for (const auto& c : cases) EXPECT_EQ(VgaDisplay::NextVerticalRetrace(c.at), c.expected) << c.at;
 }
 
+// A plot brings the beam up to its moment first: lines 0-199 of frame 0 are
+// read before it lands.
 TEST_F(VgaDisplayTest, ALineReadAfterAPlotShowsItAndTheRowsAboveKeepTheOldPicture) {
-    display.scanOutUntil(LineOfFrame(0, 200));  // lines 0-199 of frame 0 read
-    display.plot(10, 100, 15);
-    display.plot(10, 300, 15);
+    display.plot(LineOfFrame(0, 200), 10, 100, 15);
+    display.plot(LineOfFrame(0, 200), 10, 300, 15);
     display.finish(LineOfFrame(1, 0) + 1);
     ASSERT_EQ(sink.frames.size(), 2u);
     EXPECT_EQ(sink.frames[0].at(10, 100), 0u);
@@ -221,10 +221,10 @@ TEST_F(VgaDisplayTest, UnwatchedItHandsOutNoFramesAndWatchedAgainShowsThePicture
     reference.setGraphicsMode(0);
     display.setPicturesWanted(false);
     for (VgaDisplay* d : {&display, &reference}) {
-        for (int y = 0; y < 100; ++y) d->fillRow(y, 15);
+        for (int y = 0; y < 100; ++y) d->fillRow(0, y, 15);
         d->scanOutUntil(LineOfFrame(2, 50));
         d->setPaletteEntry(LineOfFrame(2, 50), 15, 4);  // white turns red mid-frame
-        d->plot(10, 300, 15);
+        d->plot(LineOfFrame(2, 50), 10, 300, 15);
         d->scanOutUntil(LineOfFrame(3, 200));
     }
     EXPECT_TRUE(sink.frames.empty()) << "frames handed out while unwatched";

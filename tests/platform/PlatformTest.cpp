@@ -11,8 +11,8 @@
 #include "platform/BreakState.h"
 #include "platform/DosFile.h"
 #include "platform/Environment.h"
-#include "platform/Machine.h"
-#include "platform/ProgramEnd.h"
+#include "platform/MachineBinding.h"
+#include "platform/RunProgram.h"
 #include "platform/Random.h"
 #include "platform/Wait.h"
 
@@ -107,14 +107,14 @@ TEST_F(PlatformTest, FileOperationsReportDosAndRuntimeErrorNumbers) {
     drive.put("Lame.Snd", {1, 2});
     boot();
     platform::DosFile file;
-    EXPECT_EQ(file.open("Missing.Snd", machine::DosAccess::ReadWrite), machine::DosError::kFileNotFound);
+    EXPECT_EQ(file.open("Missing.Snd", platform::DosAccess::ReadWrite), machine::DosError::kFileNotFound);
     std::uint32_t size = 0;
     std::uint8_t byte = 0;
     EXPECT_EQ(file.size(size), platform::kFileNotOpen);
     EXPECT_EQ(file.readByte(byte), platform::kFileNotOpen);
     EXPECT_EQ(file.close(), platform::kFileNotOpen);
 
-    ASSERT_EQ(file.open("LAME.SND", machine::DosAccess::ReadWrite), 0);
+    ASSERT_EQ(file.open("LAME.SND", platform::DosAccess::ReadWrite), 0);
     EXPECT_EQ(file.size(size), 0);
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(file.readByte(byte), 0);

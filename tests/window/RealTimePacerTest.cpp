@@ -56,7 +56,7 @@ TEST_F(RealTimePacerTest, SleepsThroughAHoldInStepWithTheWallClock) {
     window_test::PacedMachine paced(window.get(), audio.get());
     machine::VgaDisplay& display = paced.machine().display();
     display.setGraphicsMode(0);
-    display.fillSpan(100, 200, 439, 15);  // one white line across the middle
+    display.fillSpan(0, 100, 200, 439, 15);  // one white line across the middle
 
     paced.run(50 * kMillisecond);  // the lead builds up, the first frames are shown
     double leastAhead = 1e9, mostAhead = -1e9;

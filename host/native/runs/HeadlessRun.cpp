@@ -12,7 +12,7 @@
 #include "host/native/files/DriveDiagnostics.h"
 #include "host/native/files/HostDrive.h"
 #include "intro/Program.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 namespace host {
 namespace {

@@ -11,7 +11,7 @@
 #include "intro/Program.h"
 #include "machine/VgaDisplay.h"
 #include "platform/BreakState.h"
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 namespace host {
 namespace {

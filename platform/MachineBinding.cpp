@@ -1,4 +1,4 @@
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 #include <cassert>
 

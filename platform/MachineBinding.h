@@ -1,6 +1,8 @@
 #pragma once
 // The one point where the program meets the machine it runs on. Everything in
-// platform/ reaches the hardware through the machine bound here.
+// platform/ reaches the hardware through the machine bound here; the headers
+// the program includes name no machine, and only a host, a test or a
+// benchmark binds one.
 
 #include "machine/Machine.h"
 

@@ -1,10 +1,10 @@
-#include "platform/ProgramEnd.h"
+#include "platform/RunProgram.h"
 
 #include <cstdio>
 
 #include "platform/BreakState.h"
 #include "platform/Console.h"
-#include "platform/Machine.h"
+#include "platform/MachineBinding.h"
 
 namespace platform {
 namespace {
