@@ -139,8 +139,8 @@ TEST(FrameFiles, EveryFrameIsWrittenAndReadsBackAsScannedOut) {
     const auto& thumbnails = storyboard.thumbnails();
     for (const auto& [start, milliseconds] : waits.waits) {
         if (milliseconds != 1000 && milliseconds != 2000) continue;  // the captions' holds
-        const auto end = start + milliseconds * machine::kMillisecond;
-        EXPECT_TRUE(std::ranges::any_of(thumbnails, [&](const auto& t) { return t.time >= start && t.time < end; }))
+        const auto from = start, end = start + milliseconds * machine::kMillisecond;
+        EXPECT_TRUE(std::ranges::any_of(thumbnails, [&](const auto& t) { return t.time >= from && t.time < end; }))
             << "no thumbnail of the caption held at " << start;
     }
     ASSERT_FALSE(thumbnails.empty());

@@ -30,7 +30,7 @@ void FillRgb(std::span<const std::uint32_t> pixels, int width, int height, AVFra
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
         std::memcpy(picture.data[0] + static_cast<std::ptrdiff_t>(y) * picture.linesize[0],
-                    pixels.data() + static_cast<std::size_t>(y) * width, rowBytes);
+                    pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), rowBytes);
 }
 
 // Each byte of `in` repeated kTimes; the factor is a constant so the repeat
@@ -75,12 +75,12 @@ void FillYuv420(std::span<const std::uint32_t> pixels, std::span<const std::uint
     std::vector<bool> changed(static_cast<std::size_t>(height), true);
     if (!previous.empty())
         for (int y = 0; y < height; ++y)
-            changed[y] = std::memcmp(rowOf(y), previous.data() + static_cast<std::size_t>(y) * w, w * 4) != 0;
+            changed[static_cast<std::size_t>(y)] = std::memcmp(rowOf(y), previous.data() + static_cast<std::size_t>(y) * w, w * 4) != 0;
 
     const bool even = scale % 2 == 0;
     std::vector<std::uint8_t> luma(w), u(w), v(w), widened(w * static_cast<std::size_t>(scale));
     for (int y = 0; y < height; ++y) {
-        if (!changed[y]) continue;
+        if (!changed[static_cast<std::size_t>(y)]) continue;
         LevelsOfRow levels;
         const std::uint32_t* row = rowOf(y);
         for (std::size_t x = 0; x < w; ++x) {
@@ -99,7 +99,7 @@ void FillYuv420(std::span<const std::uint32_t> pixels, std::span<const std::uint
     if (even) return;
     for (int cy = 0; cy < height * scale / 2; ++cy) {
         const int top = 2 * cy / scale, bottom = (2 * cy + 1) / scale;
-        if (!changed[top] && !changed[bottom]) continue;
+        if (!changed[static_cast<std::size_t>(top)] && !changed[static_cast<std::size_t>(bottom)]) continue;
         FillMeanChromaRow(rowOf(top), rowOf(bottom), scale, width * scale / 2,
                           picture.data[1] + static_cast<std::ptrdiff_t>(cy) * picture.linesize[1],
                           picture.data[2] + static_cast<std::ptrdiff_t>(cy) * picture.linesize[2]);

@@ -48,7 +48,7 @@ WindowCapture RendererPicture::capture() {
     render();
     WindowCapture captured;
     Sdl().GetRendererOutputSize(renderer_, &captured.width, &captured.height);
-    captured.pixels.resize(static_cast<std::size_t>(captured.width) * captured.height);
+    captured.pixels.resize(static_cast<std::size_t>(captured.width) * static_cast<std::size_t>(captured.height));
     Sdl().RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, captured.pixels.data(),
                          captured.width * static_cast<int>(sizeof(std::uint32_t)));
     for (std::uint32_t& pixel : captured.pixels) pixel &= 0x00FFFFFF;

@@ -81,7 +81,8 @@ void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
         while (y + 1 < kPictureHeight && differs(y + 1)) ++y;
         const int last = y + 1;
         const std::size_t from = static_cast<std::size_t>(first) * kPictureWidth;
-        std::copy(pixels.begin() + from, pixels.begin() + last * kPictureWidth, shown_.begin() + from);
+        std::copy(pixels.begin() + static_cast<std::ptrdiff_t>(from), pixels.begin() + last * kPictureWidth,
+                  shown_.begin() + static_cast<std::ptrdiff_t>(from));
         drawRows(*surface, first, last);
         const int top = std::max(0, place.y + first * factor);
         const int bottom = std::min(surface->h, place.y + last * factor);
@@ -142,7 +143,7 @@ void SurfacePicture::drawScaledDown(SDL_Surface& surface) const {
             std::uint32_t red = 0, green = 0, blue = 0;
             for (int row = top; row < bottom; ++row) {
                 for (int column = left; column < right; ++column) {
-                    const std::uint32_t pixel = shown_[static_cast<std::size_t>(row) * kPictureWidth + column];
+                    const std::uint32_t pixel = shown_[static_cast<std::size_t>(row * kPictureWidth + column)];
                     red += pixel >> 16 & 0xFF;
                     green += pixel >> 8 & 0xFF;
                     blue += pixel & 0xFF;
@@ -161,7 +162,7 @@ WindowCapture SurfacePicture::capture() {
     if (surface->w != drawnWidth_ || surface->h != drawnHeight_) redraw();
     captured.width = surface->w;
     captured.height = surface->h;
-    captured.pixels.resize(static_cast<std::size_t>(surface->w) * surface->h);
+    captured.pixels.resize(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
     for (int y = 0; y < surface->h; ++y)
         std::transform(RowOf(*surface, y), RowOf(*surface, y) + surface->w,
                        captured.pixels.begin() + static_cast<std::ptrdiff_t>(y) * surface->w,
