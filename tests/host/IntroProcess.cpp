@@ -32,6 +32,13 @@ ProcessResult RunIntroProcess(const std::vector<std::string>& arguments,
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        // A test runner started in the background ignores SIGINT and SIGQUIT,
+        // and the intro keeps an ignored signal ignored, as a user under
+        // nohup asks: the run starts from the defaults, as from a terminal.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) ::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         if (beforeStart) beforeStart();
         ::execv(pointers[0], pointers.data());
         ::_exit(127);
