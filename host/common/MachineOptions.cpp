@@ -1,6 +1,7 @@
 #include "host/common/MachineOptions.h"
 
 #include <array>
+#include <cstdio>
 
 namespace host {
 namespace {
@@ -91,6 +92,29 @@ std::optional<std::string> SetMachineOption(MachineOptions& options, std::string
     } else {
         return Quoted(name) + " is not an option of the machine";
     }
+    return std::nullopt;
+}
+
+std::string TimeOfDayText(machine::TimeOfDay time) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", unsigned{time.hour}, unsigned{time.minute},
+                  unsigned{time.second}, unsigned{time.hundredths});
+    return text;
+}
+
+std::optional<std::string> MachineOptionValue(const MachineOptions& options, std::string_view name) {
+    const MachineOptions defaults;
+    if (name == "machine" && options.profile != defaults.profile) return std::string(options.profile->name);
+    if (name == "time-of-day" && options.timeOfDay) return TimeOfDayText(*options.timeOfDay);
+    if (name == "card-port" && options.cardPort != defaults.cardPort) {
+        if (!options.cardPort) return std::string("none");
+        char text[8];
+        std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(*options.cardPort));
+        return std::string(text);
+    }
+    if (name == "card-memory" && options.cardMemoryKiB != defaults.cardMemoryKiB)
+        return std::to_string(options.cardMemoryKiB);
+    if (name == "palette-timing" && options.paletteTiming != defaults.paletteTiming) return std::string("immediate");
     return std::nullopt;
 }
 

@@ -39,6 +39,14 @@ std::span<const MachineOptionSpec> MachineOptionSpecs();
 // are then unchanged.
 std::optional<std::string> SetMachineOption(MachineOptions& options, std::string_view name, std::string_view value);
 
+// A time of day as the time-of-day option takes it, HH:MM:SS.hh.
+std::string TimeOfDayText(machine::TimeOfDay time);
+
+// The text that sets the named option to its value in `options`, as
+// SetMachineOption reads it; none while it has its default (for time-of-day:
+// none given).
+std::optional<std::string> MachineOptionValue(const MachineOptions& options, std::string_view name);
+
 // The machine these options describe. `localTime` is used when no time of day
 // was given; `environment` is the DOS environment the program sees.
 machine::MachineConfig MachineConfigFor(const MachineOptions& options, machine::TimeOfDay localTime,
