@@ -1,7 +1,6 @@
 #include "host/common/MachineOptions.h"
 
 #include <array>
-#include <cstdio>
 
 namespace host {
 namespace {
@@ -96,9 +95,12 @@ std::optional<std::string> SetMachineOption(MachineOptions& options, std::string
 }
 
 std::string TimeOfDayText(machine::TimeOfDay time) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", unsigned{time.hour}, unsigned{time.minute},
-                  unsigned{time.second}, unsigned{time.hundredths});
+    std::string text;
+    for (const unsigned field : {unsigned{time.hour}, unsigned{time.minute}, unsigned{time.second},
+                                 unsigned{time.hundredths}}) {
+        text.append(text.size() == 8 ? "." : text.empty() ? "" : ":");
+        text.append(1, static_cast<char>('0' + field / 10 % 10)).append(1, static_cast<char>('0' + field % 10));
+    }
     return text;
 }
 
@@ -108,9 +110,8 @@ std::optional<std::string> MachineOptionValue(const MachineOptions& options, std
     if (name == "time-of-day" && options.timeOfDay) return TimeOfDayText(*options.timeOfDay);
     if (name == "card-port" && options.cardPort != defaults.cardPort) {
         if (!options.cardPort) return std::string("none");
-        char text[8];
-        std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(*options.cardPort));
-        return std::string(text);
+        // The ports the option takes are written in hexadecimal with decimal digits only (210 to 260).
+        return std::to_string(*options.cardPort / 256 * 100 + *options.cardPort / 16 % 16 * 10 + *options.cardPort % 16);
     }
     if (name == "card-memory" && options.cardMemoryKiB != defaults.cardMemoryKiB)
         return std::to_string(options.cardMemoryKiB);

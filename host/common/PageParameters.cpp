@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "machine/VgaDisplay.h"
@@ -125,9 +124,8 @@ std::string Printable(std::string_view text) {
             shown += c;
             continue;
         }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-        shown += escaped;
+        constexpr std::string_view kHex = "0123456789abcdef";
+        shown.append("\\x").append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
     }
     return shown;
 }
@@ -164,11 +162,10 @@ std::string UnknownName(std::string_view name) {
     return message + "; it takes " + names;
 }
 
-std::string SecondsText(machine::MachineTime t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(t / machine::kSecond),
-                  static_cast<unsigned long long>(t % machine::kSecond / machine::kMillisecond));
-    return text;
+// Seconds to the millisecond below, e.g. "20.092".
+std::string MillisecondsText(machine::MachineTime t) {
+    const std::string milliseconds = std::to_string(1000 + t % machine::kSecond / machine::kMillisecond);
+    return std::to_string(t / machine::kSecond) + "." + milliseconds.substr(1);
 }
 
 }  // namespace
@@ -217,7 +214,7 @@ std::string PageLinkQuery(const PageParameters& given, machine::TimeOfDay seed, 
     // within a few milliseconds (the program's longest single step), so it
     // shows that frame first.
     const machine::MachineTime halfFrame = machine::VgaDisplay::FrameMoment(1) / 2;
-    add("start-at", SecondsText(shownFrame > halfFrame ? shownFrame - halfFrame : 0));
+    add("start-at", MillisecondsText(shownFrame > halfFrame ? shownFrame - halfFrame : 0));
     if (given.autostart) add("autostart", "");
     if (muted) add("mute", "");
     if (scale == PictureScale::Fill) add("scale", "fill");
