@@ -12,11 +12,9 @@ namespace {
 using Setter = std::optional<std::string> (*)(PageParameters&, std::string_view name, std::string_view value);
 
 struct PageParameter {
-    PageParameterSpec spec;
+    std::string_view name;
     Setter set;
 };
-
-constexpr std::array<std::string_view, 2> kScales{"whole", "fill"};
 
 std::string Quoted(std::string_view text) { return std::string(1, '\'').append(text).append(1, '\''); }
 
@@ -33,61 +31,47 @@ std::optional<std::string> SetTarget(std::optional<SeekTarget>& target, std::str
     return std::nullopt;
 }
 
+// The page's own parameters; the machine options come before them, from their own table.
+constexpr std::array<PageParameter, 6> kPageOwn{{
+    {"start-at", [](PageParameters& p, std::string_view, std::string_view v) { return SetTarget(p.startAt, v); }},
+    // Held at the moment (the first frame when it comes before it) or at the scene's first frame.
+    {"run-to", [](PageParameters& p, std::string_view, std::string_view v) { return SetTarget(p.runTo, v); }},
+    {"autostart", [](PageParameters& p, std::string_view, std::string_view v) { return SetFlag(p.autostart, v); }},
+    {"mute", [](PageParameters& p, std::string_view, std::string_view v) { return SetFlag(p.mute, v); }},
+    {"scale",
+     [](PageParameters& p, std::string_view, std::string_view v) -> std::optional<std::string> {
+         if (v != "whole" && v != "fill") return Quoted(v) + " is not one of whole, fill";
+         p.scale = v == "fill" ? PictureScale::Fill : PictureScale::Whole;
+         return std::nullopt;
+     }},
+    // How much of the sound handed to the output the page keeps, for tests.
+    {"record-audio",
+     [](PageParameters& p, std::string_view, std::string_view v) -> std::optional<std::string> {
+         const std::optional<machine::MachineTime> seconds = ParseSeconds(v);
+         if (!seconds) return Quoted(v) + " is not a number of seconds";
+         p.recordAudio = seconds;
+         return std::nullopt;
+     }},
+}};
+
 std::optional<std::string> SetMachine(PageParameters& p, std::string_view name, std::string_view value) {
     return SetMachineOption(p.machine, name, value);
 }
 
-const std::vector<PageParameter>& Table() {
-    static const std::vector<PageParameter> table = [] {
-        std::vector<PageParameter> rows;
-        for (const MachineOptionSpec& spec : MachineOptionSpecs())
-            rows.push_back({{spec.name, spec.valueName, spec.help}, SetMachine});
-        rows.push_back({{"start-at", "SECONDS|SCENE",
-                         "Start at that moment of machine time or at a scene: " + SceneNameList()},
-                        [](PageParameters& p, std::string_view, std::string_view value) {
-                            return SetTarget(p.startAt, value);
-                        }});
-        rows.push_back({{"run-to", "SECONDS|SCENE",
-                         "Run unpaced to that moment or scene and hold the picture there (at the first frame when "
-                         "the moment comes before it)"},
-                        [](PageParameters& p, std::string_view, std::string_view value) {
-                            return SetTarget(p.runTo, value);
-                        }});
-        rows.push_back({{"autostart", "", "Start at once, without the cover"},
-                        [](PageParameters& p, std::string_view, std::string_view value) {
-                            return SetFlag(p.autostart, value);
-                        }});
-        rows.push_back({{"mute", "", "Start with the sound muted"},
-                        [](PageParameters& p, std::string_view, std::string_view value) {
-                            return SetFlag(p.mute, value);
-                        }});
-        rows.push_back({{"scale", "whole|fill",
-                         "whole: the largest whole factor of device pixels (the default); fill: as large as the page"},
-                        [](PageParameters& p, std::string_view, std::string_view value) -> std::optional<std::string> {
-                            if (value != kScales[0] && value != kScales[1])
-                                return Quoted(value) + " is not one of whole, fill";
-                            p.scale = value == kScales[1] ? PictureScale::Fill : PictureScale::Whole;
-                            return std::nullopt;
-                        }});
-        rows.push_back({{"record-audio", "SECONDS", "Keep that much of the sound handed to the output, for tests"},
-                        [](PageParameters& p, std::string_view, std::string_view value) -> std::optional<std::string> {
-                            const std::optional<machine::MachineTime> seconds = ParseSeconds(value);
-                            if (!seconds) return Quoted(value) + " is not a number of seconds";
-                            p.recordAudio = seconds;
-                            return std::nullopt;
-                        }});
-        return rows;
-    }();
-    return table;
+// Every parameter's name, the machine options first, as the command line lists them.
+std::vector<std::string_view> Names() {
+    std::vector<std::string_view> names;
+    for (const MachineOptionSpec& spec : MachineOptionSpecs()) names.push_back(spec.name);
+    for (const PageParameter& own : kPageOwn) names.push_back(own.name);
+    return names;
 }
 
-const std::vector<PageParameterSpec>& Specs() {
-    static const std::vector<PageParameterSpec> specs = [] {
-        std::vector<PageParameterSpec> list;
-        for (const PageParameter& row : Table()) list.push_back(row.spec);
-        return list;
-    }();
-    return specs;
+Setter SetterOf(std::string_view name) {
+    for (const MachineOptionSpec& spec : MachineOptionSpecs())
+        if (spec.name == name) return SetMachine;
+    for (const PageParameter& own : kPageOwn)
+        if (own.name == name) return own.set;
+    return nullptr;
 }
 
 int HexDigit(char c) {
@@ -148,17 +132,17 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 
 std::string UnknownName(std::string_view name) {
     std::string message = Quoted(name) + " is not a parameter of the page";
-    const PageParameterSpec* closest = nullptr;
+    std::string_view closest;
     std::size_t distance = 3;  // a misspelling is at most two letters away, ignoring case
     std::string names;
-    for (const PageParameterSpec& spec : Specs()) {
-        names += (names.empty() ? "" : ", ") + std::string(spec.name);
-        if (const std::size_t d = EditDistance(name, spec.name); d < distance) {
+    for (std::string_view known : Names()) {
+        names.append(names.empty() ? "" : ", ").append(known);
+        if (const std::size_t d = EditDistance(name, known); d < distance) {
             distance = d;
-            closest = &spec;
+            closest = known;
         }
     }
-    if (closest) message += " (did you mean " + std::string(closest->name) + "?)";
+    if (!closest.empty()) message.append(" (did you mean ").append(closest).append("?)");
     return message + "; it takes " + names;
 }
 
@@ -169,8 +153,6 @@ std::string MillisecondsText(machine::MachineTime t) {
 }
 
 }  // namespace
-
-std::span<const PageParameterSpec> PageParameterSpecs() { return Specs(); }
 
 std::optional<std::string> ReadPageParameters(std::string_view query, PageParameters& parameters) {
     if (query.starts_with('?')) query.remove_prefix(1);
@@ -183,13 +165,12 @@ std::optional<std::string> ReadPageParameters(std::string_view query, PageParame
         const std::size_t equals = piece.find('=');
         const std::string name = Decoded(piece.substr(0, equals));
         const std::string value = equals == std::string_view::npos ? "" : Decoded(piece.substr(equals + 1));
-        const auto row = std::find_if(Table().begin(), Table().end(),
-                                      [&](const PageParameter& p) { return p.spec.name == name; });
-        if (row == Table().end()) return Printable(UnknownName(name));
+        const Setter set = SetterOf(name);
+        if (!set) return Printable(UnknownName(name));
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
             return Printable(name + ": given twice; give each parameter once");
         seen.push_back(name);
-        if (const std::optional<std::string> problem = row->set(parameters, name, value))
+        if (const std::optional<std::string> problem = set(parameters, name, value))
             return Printable(name + ": " + *problem);
     }
     if (parameters.startAt && parameters.runTo)

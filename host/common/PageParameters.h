@@ -5,7 +5,6 @@
 // given twice, is refused as the command line refuses it.
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,15 +28,6 @@ struct PageParameters {
     PictureScale scale = PictureScale::Whole;
     std::optional<machine::MachineTime> recordAudio;  // how much of the sound the page keeps, for tests
 };
-
-struct PageParameterSpec {
-    std::string_view name;
-    std::string_view valueName;  // empty: given without a value
-    std::string help;
-};
-
-// Every parameter the page takes, in the order its help lists them.
-std::span<const PageParameterSpec> PageParameterSpecs();
 
 // Reads a URL's query ("?a=1&b", the "?" optional) the way browsers decode
 // it: "+" is a space, %XX a byte. On the first problem, its one-line message

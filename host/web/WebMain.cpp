@@ -115,18 +115,20 @@ EMSCRIPTEN_KEEPALIVE void intro_seek_to_scene(int scene) {
 }
 
 // A key pressed on the page: null when the page leaves it to the browser,
-// "" when the run took it, or the name of the page's own action to do.
-EMSCRIPTEN_KEEPALIVE const char* intro_key(const char* key, int ctrl, int repeated) {
+// "" when the run took it (or it does nothing now), or the name of the
+// page's own action to do. The page says whether the player's controls and
+// the break keys act in its present state.
+EMSCRIPTEN_KEEPALIVE const char* intro_key(const char* key, int ctrl, int repeated, int controlsAct, int breaksAct) {
     const host::web::PageKey* row = host::web::KeyFor(key, ctrl != 0);
     if (!row || !row->effect) return nullptr;
     const host::web::KeyEffect& effect = *row->effect;
     if (const auto* control = std::get_if<host::PlayerControl>(&effect)) {
         // A held key seeks once.
-        if (repeated && host::Seeks(*control)) return "";
+        if (!controlsAct || (repeated && host::Seeks(*control))) return "";
         return Take(*control);
     }
     if (const auto* breakKey = std::get_if<host::web::BreakKey>(&effect)) {
-        if (Run().ended || !Run().machine) return "";
+        if (!breaksAct || Run().ended || !Run().machine) return "";
         if (*breakKey == host::web::BreakKey::CtrlC) platform::Keyboard().pressCtrlC();
         else platform::Keyboard().pressCtrlBreak();
         return "";
