@@ -432,7 +432,7 @@
     const state = intro.state;
     const paused = intro.paused;
     const end = intro.timeline.end;
-    set('bar', !hasRun || failed(), (hidden) => { bar.hidden = hidden; });
+    set('bar', !hasRun || failed() || state === 'ready', (hidden) => { bar.hidden = hidden; });
     const button = state === 'ended' ? 'replay' : paused || state !== 'running' ? 'play' : 'pause';
     set('play', button, (name) => {
       $('play').setAttribute('aria-label', name);
