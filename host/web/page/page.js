@@ -206,9 +206,14 @@
     const scale = Module._intro_picture_scale(width, height, fill ? 1 : 0);
     const w = Math.round(kWidth * scale);
     const h = Math.round(kHeight * scale);
+    // The corner on a whole CSS pixel that is a whole device pixel too (every
+    // 4th at 1.25, every 2nd at 1.5): Chromium may round a half CSS pixel up.
+    let step = 1;
+    while (step < 8 && Math.abs(step * ratio - Math.round(step * ratio)) > 1e-6) ++step;
+    const corner = (room) => Math.max(0, Math.floor(room / 2 / ratio / step) * step) + 'px';
     const s = player.style;
-    s.left = Math.floor((width - w) / 2) / ratio + 'px';
-    s.top = Math.floor((height - h) / 2) / ratio + 'px';
+    s.left = corner(width - w);
+    s.top = corner(height - h);
     s.width = w / ratio + 'px';
     s.height = h / ratio + 'px';
     // The bar's text and buttons grow with the picture.
