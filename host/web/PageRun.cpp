@@ -47,8 +47,12 @@ public:
 
 // One run of the program from the start, replayed up to `target` first;
 // returns its exit code, or leaves by SeekRequested.
-int RunFrom(double outputRateHz, const std::optional<SeekTarget>& target) {
+int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
     PageRun& run = Run();
+    // The start itself needs no replay: the run is shown from its first frame
+    // (a replay would reach it only after the program's first step, its
+    // calibration of the millisecond wait, some 0.1 s).
+    if (target == SeekTarget{machine::MachineTime{0}}) target.reset();
     const std::optional<SeekTarget>& runTo = run.parameters.runTo;
     std::optional<PageAudio> audio;
     if (!runTo) audio.emplace(outputRateHz);
@@ -95,8 +99,6 @@ std::optional<SeekTarget> FirstTarget() {
         if (const auto* moment = std::get_if<machine::MachineTime>(&*runTo))
             target = *moment - std::min(*moment, PagePacer::kWholeFramesBefore);
     }
-    // The start itself needs no replay: the run is shown from its first frame.
-    if (target == SeekTarget{machine::MachineTime{0}}) target.reset();
     return target;
 }
 

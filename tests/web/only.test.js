@@ -1,1 +1,1 @@
-require('./fit.js');
+require('./player.js');
