@@ -1,1 +1,1 @@
-require('./player.js');
+require('./errors.js'); require('./keys.js');
