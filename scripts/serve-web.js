@@ -6,8 +6,8 @@
 // themselves with port 0 (any free port).
 //   node scripts/serve-web.js --precompress FOLDER
 // writes FILE.br and FILE.gz beside each file they make smaller, for static
-// hosts that serve such copies; this server uses them too while they are as
-// new as their file.
+// hosts that serve such copies; this server uses them too while they are
+// newer than their file.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -39,14 +39,15 @@ function accepted(header) {
   return kEncodings.filter((encoding) => names.has(encoding.name) || names.has('*'));
 }
 
-// The file's bytes in `encoding`: its precompressed copy while that is as
-// new as the file, else compressed here (kept while the file is unchanged);
+// The file's bytes in `encoding`: its precompressed copy while that is newer
+// than the file (a copy from the same instant may be older: file times are
+// coarse), else compressed here (kept while the file is unchanged);
 // null when compressing does not make it smaller.
 const compressed = new Map();
 function encodedBytes(file, stat, bytes, encoding) {
   try {
     const copy = fs.statSync(file + encoding.suffix);
-    if (copy.mtimeMs >= stat.mtimeMs) return fs.readFileSync(file + encoding.suffix);
+    if (copy.mtimeMs > stat.mtimeMs) return fs.readFileSync(file + encoding.suffix);
   } catch (error) { /* no copy */ }
   const key = `${file} ${encoding.name} ${stat.mtimeMs} ${stat.size}`;
   if (!compressed.has(key)) {

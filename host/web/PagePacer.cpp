@@ -50,7 +50,9 @@ machine::MachineTime PagePacer::clockMachineTime() const {
 
 machine::MachineTime PagePacer::shownMachineTime() const {
     if (pausedAt_) return *pausedAt_;
-    if (runTo_ || !machine_) return ~machine::MachineTime{0};
+    // Unpaced, every frame as it comes, until the run holds the one at its moment.
+    if (runTo_) return held_ ? *holdAt_ : ~machine::MachineTime{0};
+    if (!machine_) return ~machine::MachineTime{0};
     return clockMachineTime();
 }
 
@@ -103,6 +105,7 @@ void PagePacer::runUnpaced(machine::MachineTime now) {
     if (now >= *holdAt_) {
         // Held: the picture stays at this moment until the run is ended.
         nextAction_ = ~machine::MachineTime{0};
+        held_ = true;
         TellPageHeld();
         while (!CtrlCPressed()) YieldToPage(kPausePoll);
         return;

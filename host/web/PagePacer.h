@@ -52,7 +52,8 @@ public:
     // After the run: paced, until the page's clock reaches its end.
     void playOut();
     // The machine time of what the page shows now: the page's clock paced,
-    // the frame held while paused, the present moment unpaced.
+    // the frame held while paused; unpaced, the present moment, then the
+    // moment held (its frame, though the machine's last step went past it).
     machine::MachineTime shownMachineTime() const;
     bool paused() const { return pausedAt_.has_value(); }
 
@@ -75,6 +76,7 @@ private:
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
     machine::MachineTime firstFrame_ = 0;                          // the moment of the first frame shown
     std::optional<machine::MachineTime> holdAt_;                   // unpaced: where the run holds
+    bool held_ = false;
     std::optional<machine::MachineTime> pauseAt_;                  // the frame a pause stops on
     std::optional<machine::MachineTime> pausedAt_;                 // the frame held while paused
     machine::MachineTime machineOrigin_ = 0;                       // the machine time at clockOrigin_

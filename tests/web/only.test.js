@@ -1,1 +1,0 @@
-require('./errors.js'); require('./keys.js');
