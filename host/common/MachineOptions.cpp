@@ -48,24 +48,31 @@ std::string NotOneOf(std::string_view value, const std::string& choices) {
     return Quoted(value) + " is not one of " + choices;
 }
 
-const std::vector<MachineOptionSpec>& Specs() {
-    static const std::vector<MachineOptionSpec> specs{
-        {"machine", "PROFILE", "Speed profile of the simulated PC (default 486):" + ProfileList()},
-        {"time-of-day", "HH:MM:SS.hh", "Time of day at start; seeds the random lines (default: the local clock)"},
-        {"card-port", "PORT",
-         "Base port of the sound card, or none for no card (default 220; one of " + Choices(kCardPorts) + ")"},
-        {"card-memory", "KIB", "The card's memory in KiB (default 1024; one of " + Choices(kCardMemories) + ")"},
-        {"palette-timing", "TIMING",
-         "When the video BIOS changes the palette on 486 and 286 (default retrace): retrace waits for the "
-         "vertical retrace, one change a frame; immediate changes it at once, so a change lights only the lines "
-         "below the beam"},
-    };
-    return specs;
-}
+constexpr std::array<MachineOptionSpec, 5> kSpecs{{
+    {"machine", "PROFILE"},
+    {"time-of-day", "HH:MM:SS.hh"},
+    {"card-port", "PORT"},
+    {"card-memory", "KIB"},
+    {"palette-timing", "TIMING"},
+}};
 
 }  // namespace
 
-std::span<const MachineOptionSpec> MachineOptionSpecs() { return Specs(); }
+std::span<const MachineOptionSpec> MachineOptionSpecs() { return kSpecs; }
+
+std::string MachineOptionHelp(const MachineOptionSpec& spec) {
+    if (spec.name == "machine") return "Speed profile of the simulated PC (default 486):" + ProfileList();
+    if (spec.name == "time-of-day") return "Time of day at start; seeds the random lines (default: the local clock)";
+    if (spec.name == "card-port")
+        return "Base port of the sound card, or none for no card (default 220; one of " + Choices(kCardPorts) + ")";
+    if (spec.name == "card-memory")
+        return "The card's memory in KiB (default 1024; one of " + Choices(kCardMemories) + ")";
+    if (spec.name == "palette-timing")
+        return "When the video BIOS changes the palette on 486 and 286 (default retrace): retrace waits for the "
+               "vertical retrace, one change a frame; immediate changes it at once, so a change lights only the "
+               "lines below the beam";
+    return {};
+}
 
 std::optional<std::string> SetMachineOption(MachineOptions& options, std::string_view name, std::string_view value) {
     if (value.empty()) return std::string("an empty value is not allowed");

@@ -28,11 +28,13 @@ struct MachineOptions {
 struct MachineOptionSpec {
     std::string_view name;       // without dashes, e.g. "card-port"
     std::string_view valueName;  // for help texts, e.g. "PORT"
-    std::string help;            // one paragraph; may list the choices
 };
 
 // Every option of MachineOptions, in the order help texts list them.
 std::span<const MachineOptionSpec> MachineOptionSpecs();
+// The option's paragraph for help texts; may list the choices. Apart from
+// the table, so a host without help texts (the web page) does not carry them.
+std::string MachineOptionHelp(const MachineOptionSpec& spec);
 
 // Sets the named option from its text. On a bad value, the message to show
 // after "NAME: " (e.g. "'1e3' is not one of 256, 512, 768, 1024"); the options

@@ -58,14 +58,6 @@ std::optional<std::string> SetMachine(PageParameters& p, std::string_view name, 
     return SetMachineOption(p.machine, name, value);
 }
 
-// Every parameter's name, the machine options first, as the command line lists them.
-std::vector<std::string_view> Names() {
-    std::vector<std::string_view> names;
-    for (const MachineOptionSpec& spec : MachineOptionSpecs()) names.push_back(spec.name);
-    for (const PageParameter& own : kPageOwn) names.push_back(own.name);
-    return names;
-}
-
 Setter SetterOf(std::string_view name) {
     for (const MachineOptionSpec& spec : MachineOptionSpecs())
         if (spec.name == name) return SetMachine;
@@ -114,36 +106,13 @@ std::string Printable(std::string_view text) {
     return shown;
 }
 
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
+// Names every parameter the page takes, so a misspelt one is seen at once.
 std::string UnknownName(std::string_view name) {
-    std::string message = Quoted(name) + " is not a parameter of the page";
-    std::string_view closest;
-    std::size_t distance = 3;  // a misspelling is at most two letters away, ignoring case
     std::string names;
-    for (std::string_view known : Names()) {
-        names.append(names.empty() ? "" : ", ").append(known);
-        if (const std::size_t d = EditDistance(name, known); d < distance) {
-            distance = d;
-            closest = known;
-        }
-    }
-    if (!closest.empty()) message.append(" (did you mean ").append(closest).append("?)");
-    return message + "; it takes " + names;
+    const auto add = [&names](std::string_view known) { names.append(names.empty() ? "" : ", ").append(known); };
+    for (const MachineOptionSpec& spec : MachineOptionSpecs()) add(spec.name);
+    for (const PageParameter& own : kPageOwn) add(own.name);
+    return Quoted(name) + " is not a parameter of the page; it takes " + names;
 }
 
 // Seconds to the millisecond below, e.g. "20.092".
@@ -156,8 +125,9 @@ std::string MillisecondsText(machine::MachineTime t) {
 
 std::optional<std::string> ReadPageParameters(std::string_view query, PageParameters& parameters) {
     if (query.starts_with('?')) query.remove_prefix(1);
+    std::optional<std::string> problem;
     std::vector<std::string> seen;
-    while (!query.empty()) {
+    while (!problem && !query.empty()) {
         const std::size_t end = std::min(query.find('&'), query.size());
         const std::string_view piece = query.substr(0, end);
         query.remove_prefix(std::min(end + 1, query.size()));
@@ -166,16 +136,17 @@ std::optional<std::string> ReadPageParameters(std::string_view query, PageParame
         const std::string name = Decoded(piece.substr(0, equals));
         const std::string value = equals == std::string_view::npos ? "" : Decoded(piece.substr(equals + 1));
         const Setter set = SetterOf(name);
-        if (!set) return Printable(UnknownName(name));
-        if (std::find(seen.begin(), seen.end(), name) != seen.end())
-            return Printable(name + ": given twice; give each parameter once");
+        if (!set) problem = UnknownName(name);
+        else if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            problem = name + ": given twice; give each parameter once";
+        else if (std::optional<std::string> bad = set(parameters, name, value))
+            problem = name + ": " + *bad;
         seen.push_back(name);
-        if (const std::optional<std::string> problem = set(parameters, name, value))
-            return Printable(name + ": " + *problem);
     }
-    if (parameters.startAt && parameters.runTo)
-        return std::string("run-to: not with start-at (run-to holds the picture at its moment, start-at plays from "
-                           "one; give one of them)");
+    if (!problem && parameters.startAt && parameters.runTo)
+        problem = "run-to: not with start-at (run-to holds the picture at its moment, start-at plays from one; give "
+                  "one of them)";
+    if (problem) return Printable(*problem);
     return std::nullopt;
 }
 

@@ -68,14 +68,12 @@ TEST(PageParameters, RefuseWhatTheCommandLineRefusesWithItsMessages) {
         {"record-audio=soon", "record-audio: 'soon' is not a number of seconds"},
         {"autostart=1", "autostart: takes no value ('1' given)"},
         // Names: only the table's, each once.
-        {"Machine=286", "'Machine' is not a parameter of the page (did you mean machine?); it takes machine, "
-                        "time-of-day, card-port, card-memory, palette-timing, start-at, run-to, autostart, mute, "
-                        "scale, record-audio"},
-        {"strat-at=3", "'strat-at' is not a parameter of the page (did you mean start-at?); it takes machine, "
-                       "time-of-day, card-port, card-memory, palette-timing, start-at, run-to, autostart, mute, "
-                       "scale, record-audio"},
+        {"Machine=286", "'Machine' is not a parameter of the page; it takes machine, time-of-day, card-port, "
+                        "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
         {"utm_source=x", "'utm_source' is not a parameter of the page; it takes machine, time-of-day, card-port, "
                          "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
+        {"%41=1", "'A' is not a parameter of the page; it takes machine, time-of-day, card-port, card-memory, "
+                  "palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
         {"machine=486&machine=286", "machine: given twice; give each parameter once"},
         {"autostart&autostart", "autostart: given twice; give each parameter once"},
         {"start-at=3&run-to=4", "run-to: not with start-at (run-to holds the picture at its moment, start-at plays "

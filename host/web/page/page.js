@@ -81,6 +81,10 @@
   let recording = null;
   let lastActivity = performance.now();
   let dragging = null; // the timeline's pointer position while it is dragged, 0 to 1
+  // The bar's text moves in tenths of a second: ten updates a second are
+  // enough, and leave the main thread to the picture; events show at once.
+  let stateShownAt = 0;
+  let learnTheRunLater = null;  // once the first frame is shown, so the two do not compete
   const failed = () => intro.state === 'failed';
 
   // ---- the page's clock: the audio output's once it plays, the browser's before
@@ -194,7 +198,11 @@
       picture.putImageData(new ImageData(view, kWidth, kHeight), 0, 0);
     }
     // Marks for measuring: the first picture, the run's start and end.
-    if (intro.frame < 0 && number >= 0) performance.mark('intro-first-frame');
+    if (intro.frame < 0 && number >= 0) {
+      performance.mark('intro-first-frame');
+      if (learnTheRunLater) setTimeout(learnTheRunLater, 0);
+      learnTheRunLater = null;
+    }
     intro.frame = number;
   }
 
@@ -320,6 +328,7 @@
   window.addEventListener('keydown', (event) => {
     resumeSound();
     lastActivity = performance.now();
+    stateShownAt = 0;
     if (event.altKey || event.metaKey || !runtimeReady) return;
     const target = event.target;
     const activates = event.key === ' ' || event.key === 'Enter';
@@ -341,7 +350,10 @@
   });
   window.addEventListener('pointerdown', resumeSound);
   for (const type of ['pointermove', 'pointerdown', 'focusin']) {
-    window.addEventListener(type, () => { lastActivity = performance.now(); }, { passive: true });
+    window.addEventListener(type, () => {
+      lastActivity = performance.now();
+      stateShownAt = 0;
+    }, { passive: true });
   }
 
   // ---- the timeline: the run's machine time, a mark at each scene
@@ -470,10 +482,13 @@
     const idle = playing() && !inUse && performance.now() - lastActivity > kIdleMs;
     set('idle', idle, (value) => player.classList.toggle('idle', value));
   }
-  function animate() {
+  function animate(now) {
     if (failed()) return;
     showFrame();
-    showState();
+    if (now - stateShownAt >= 100 || dragging !== null) {
+      stateShownAt = now;
+      showState();
+    }
     requestAnimationFrame(animate);
   }
 
@@ -488,6 +503,7 @@
     intro.exitCode = code;
     $('exit-code').textContent = 'exit code ' + code;
     $('notice').textContent = fileProblems.join('\n');
+    showState();
   }
 
   // ---- the run
@@ -556,7 +572,7 @@
     const now = new Date();
     const seed = [now.getHours(), now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
     Module._intro_prepare(seed[0], seed[1], seed[2], seed[3]);
-    learnTheRun(files, seed);
+    learnTheRunLater = () => learnTheRun(files, seed);
     if (!runsTo) {
       try {
         await openAudio();
