@@ -103,6 +103,34 @@ describe('errors', () => {
     });
   }
 
+  it('shows the cover and the loading at once, before the program arrives', async () => {
+    const site = await serveSite(kSite);
+    const page = await browser.newPage();
+    try {
+      await page.setRequestInterception(true);
+      let releaseWasm;
+      const wasmAsked = new Promise((resolve) => {
+        page.on('request', (request) => {
+          if (!request.url().endsWith('/intro.wasm')) return request.continue();
+          releaseWasm = () => request.continue();
+          resolve();
+        });
+      });
+      await page.goto(site.url);
+      await wasmAsked;
+      const loading = await page.evaluate(() => ({ cover: !document.getElementById('cover').hidden,
+        text: document.getElementById('cover-text').textContent, state: intro.state,
+        progress: !document.getElementById('progress').hidden }));
+      assert.deepEqual(loading, { cover: true, text: 'loading', state: 'loading', progress: true });
+      releaseWasm();
+      await waitForState(page, ['ready']);
+      assert.equal(await page.$eval('#cover-text', (e) => e.textContent), 'click to start');
+    } finally {
+      await page.close();
+      site.server.close();
+    }
+  });
+
   it('opened from file://, says why it cannot load and how to serve it', async () => {
     await withPage(browser, `file://${path.join(kSite, 'index.html')}`, async (page) => {
       const result = await shown(page, ['failed']);

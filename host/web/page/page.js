@@ -169,8 +169,10 @@
     gain = audioContext.createGain();
     node.connect(gain).connect(audioContext.destination);
     output = node;
-    showVolume();
   }
+  // Opened while the program loads; a run-to page closes it again.
+  const audioOpening = openAudio();
+  audioOpening.catch(() => {});
 
   function handAudio(view) {
     const samples = view.slice();
@@ -573,12 +575,16 @@
     const seed = [now.getHours(), now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
     Module._intro_prepare(seed[0], seed[1], seed[2], seed[3]);
     learnTheRunLater = () => learnTheRun(files, seed);
-    if (!runsTo) {
-      try {
-        await openAudio();
-      } catch (error) {
-        console.warn('intro: no sound: ' + error.message);
-      }
+    try {
+      await audioOpening;
+    } catch (error) {
+      console.warn('intro: no sound: ' + error.message);
+    }
+    if (runsTo && audioContext) {
+      // Unpaced to a moment: silent.
+      audioContext.close();
+      output = null;
+      intro.audio.sampleRate = 0;
     }
     showVolume();
     const keep = Module._intro_record_audio_seconds();
