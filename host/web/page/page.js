@@ -409,6 +409,7 @@
     afterSeek();
   });
   timeline.addEventListener('pointerleave', () => { if (dragging === null) tip.hidden = true; });
+  timeline.addEventListener('focus', () => { if (intro.timeline.end) showTip(intro.machineTime / intro.timeline.end); });
   timeline.addEventListener('blur', () => { tip.hidden = true; });
 
   function learnTheRun(files, seed) {
