@@ -317,20 +317,30 @@
   $('close-help').addEventListener('click', () => showHelp(false));
   $('fullscreen').addEventListener('click', toggleFullscreen);
   screen.addEventListener('dblclick', toggleFullscreen);
-  // A click on the picture pauses; a tap shows the bar, or hides it.
+  // A click on the picture pauses; a tap shows the bar, or hides it while playing.
+  let idleAtTouch = false;
+  screen.addEventListener('pointerdown', () => { idleAtTouch = !!shown.idle; });
   screen.addEventListener('pointerup', (event) => {
     if (event.pointerType !== 'touch') togglePause();
-    else if (!player.classList.contains('idle')) {
-      player.classList.add('idle');
-      return;
+    else if (!idleAtTouch) {
+      lastActivity = -Infinity;
+      stateShownAt = 0;
     }
-    lastActivity = performance.now();
   });
 
-  window.addEventListener('keydown', (event) => {
-    resumeSound();
+  // Activity shows the bar at once: before a Tab moves the focus, whose
+  // controls a hidden bar would not take.
+  function wake() {
     lastActivity = performance.now();
     stateShownAt = 0;
+    if (shown.idle) {
+      shown.idle = false;
+      player.classList.remove('idle');
+    }
+  }
+  window.addEventListener('keydown', (event) => {
+    resumeSound();
+    wake();
     if (event.altKey || event.metaKey || !runtimeReady) return;
     const target = event.target;
     const activates = event.key === ' ' || event.key === 'Enter';
@@ -352,10 +362,7 @@
   });
   window.addEventListener('pointerdown', resumeSound);
   for (const type of ['pointermove', 'pointerdown', 'focusin']) {
-    window.addEventListener(type, () => {
-      lastActivity = performance.now();
-      stateShownAt = 0;
-    }, { passive: true });
+    window.addEventListener(type, wake, { passive: true });
   }
 
   // ---- the timeline: the run's machine time, a mark at each scene
@@ -458,11 +465,17 @@
       $('play').setAttribute('aria-label', name);
       $('play').firstChild.firstChild.setAttribute('href', '#i-' + name);
     });
-    set('time', t.toFixed(1) + (end ? ' / ' + end.toFixed(1) : '') + ' s', (text) => { $('time').textContent = text; });
+    // The bar stays while paused or ended, while in use, and hides after a while of playing.
+    const inUse = dragging !== null || !help.hidden || bar.matches(':hover') ||
+      (bar.contains(document.activeElement) && document.activeElement.matches(':focus-visible'));
+    const idle = playing() && !inUse && performance.now() - lastActivity > kIdleMs;
+    set('idle', idle, (value) => player.classList.toggle('idle', value));
+    // Hidden, the bar's look waits until it shows; its slider's value does not.
+    if (!idle) set('time', t.toFixed(1) + (end ? ' / ' + end.toFixed(1) : '') + ' s', (text) => { $('time').textContent = text; });
     const at = end ? Math.min(1, (dragging !== null ? dragging * end : t) / end) : 0;
-    set('at', at.toFixed(4), () => {
+    if (!idle) set('at', at.toFixed(4), () => {
       $('played').style.transform = 'scaleX(' + at + ')';
-      $('thumb').style.left = 100 * at + '%';
+      $('thumb').style.transform = 'translateX(' + 100 * at + '%)';
     });
     // Before the worker has learnt the moments, the scene the machine is in.
     const current = Module._intro_current_scene();
@@ -479,11 +492,6 @@
       if (paused) title += ' - paused at ' + t.toFixed(1) + ' s';
     }
     set('title', title, (text) => { document.title = text; });
-    // The bar stays while paused or ended, while in use, and hides after a while of playing.
-    const inUse = dragging !== null || !help.hidden || bar.matches(':hover') ||
-      (bar.contains(document.activeElement) && document.activeElement.matches(':focus-visible'));
-    const idle = playing() && !inUse && performance.now() - lastActivity > kIdleMs;
-    set('idle', idle, (value) => player.classList.toggle('idle', value));
   }
   function animate(now) {
     if (failed()) return;
@@ -539,7 +547,7 @@
     cover.hidden = true;
     resumeSound();
     intro.state = 'running';
-    lastActivity = performance.now();
+    wake();
     if (runsTo) run();
     else Module._intro_set_paused(0);
   }
