@@ -206,6 +206,27 @@ describe('player', () => {
     });
   });
 
+  it('the volume keys, the mute button and the volume slider set the level in the window\'s 3 dB steps', async () => {
+    await withPage(context.browser, paced(), async (page) => {
+      await page.waitForFunction(() => intro.machineTime >= 0.2, { polling: 10 });
+      const volume = () => page.evaluate(() => ({ value: document.getElementById('volume').value,
+        said: document.getElementById('volume').getAttribute('aria-valuetext'), muted: intro.muted,
+        button: document.getElementById('mute').getAttribute('aria-label') }));
+      await page.keyboard.press('-');
+      await page.keyboard.press('-');
+      assert.deepEqual(await volume(), { value: '-6', said: '-6 dB', muted: false, button: 'mute' });
+      await page.click('#mute');
+      assert.deepEqual(await volume(), { value: '-6', said: 'muted', muted: true, button: 'unmute' });
+      await page.focus('#volume');
+      await page.waitForFunction(() => intro.machineTime >= 1, { polling: 10 });
+      const before = await page.evaluate(() => intro.machineTime);
+      await page.keyboard.press('ArrowLeft');
+      assert.deepEqual(await volume(), { value: '-9', said: '-9 dB', muted: false, button: 'mute' });
+      await sleep(300);
+      assert.ok((await page.evaluate(() => intro.machineTime)) > before, "the slider's arrow keys do not seek");
+    });
+  });
+
   it('the bar hides while playing, shows on pointer movement, and stays while paused', async () => {
     await withPage(context.browser, paced(), async (page) => {
       const idle = () => page.$eval('#player', (e) => e.classList.contains('idle'));

@@ -566,6 +566,8 @@
       intro.timeline.scenes.push({ name: UTF8ToString(Module._intro_scene_name(i)),
         title: UTF8ToString(Module._intro_scene_title(i)), start: -1 });
     }
+    volumeInput.min = Module._intro_volume_lowest_db();
+    volumeInput.step = Module._intro_volume_step_db();
     fill = Module._intro_fills() === 1;
     $('fill').setAttribute('aria-pressed', String(fill));
     runsTo = Module._intro_runs_to() === 1;
