@@ -14,7 +14,7 @@
 namespace host::web {
 
 enum class BreakKey { CtrlC, CtrlBreak };
-// The page's own actions, by the names its script knows them by.
+// The page's own actions, by the names its script knows them by (string literals).
 using PageAction = std::string_view;
 using KeyEffect = std::variant<PlayerControl, BreakKey, PageAction>;
 

@@ -133,9 +133,8 @@ EMSCRIPTEN_KEEPALIVE const char* intro_key(const char* key, int ctrl, int repeat
         else platform::Keyboard().pressCtrlBreak();
         return "";
     }
-    static std::string action;
-    action = std::get<host::web::PageAction>(effect);
-    return action.c_str();
+    // The table's names are string literals, so they end in a null.
+    return std::get<host::web::PageAction>(effect).data();
 }
 
 // The machine time of what the page shows, in seconds.
