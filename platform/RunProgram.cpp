@@ -1,6 +1,6 @@
 #include "platform/RunProgram.h"
 
-#include <cstdio>
+#include <string>
 
 #include "platform/BreakState.h"
 #include "platform/Console.h"
@@ -24,11 +24,17 @@ void CalibrateMillisecondWait(machine::Machine& m) {
     Spend(machine::kTimerTick - sinceTick + machine::kTimerTick);
 }
 
+// `value` in `base`, upper case, at least `digits` digits, as the runtime writes numbers.
+std::string Digits(unsigned value, unsigned base, std::size_t digits) {
+    std::string text;
+    for (; value != 0 || text.size() < digits; value /= base) text.insert(text.begin(), "0123456789ABCDEF"[value % base]);
+    return text;
+}
+
+// Formatted by hand: printf would be the web page's largest library code.
 void WriteRuntimeErrorReport(int errorNumber, CodeAddress where) {
-    char report[64];
-    std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\n", errorNumber, where.segment,
-                  where.offset);
-    ConsoleWrite(report);
+    ConsoleWrite("Runtime error " + Digits(static_cast<unsigned>(errorNumber), 10, 3) + " at " +
+                 Digits(where.segment, 16, 4) + ":" + Digits(where.offset, 16, 4) + ".\n");
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // Measures the web page in Debian's headless Chromium (not a test: nothing
 // here passes or fails). Build and install first with scripts/test-web, then:
 //   node bench/web/measure-page.js
-// Prints the unpaced speed of the whole intro, the time from navigation to
-// the first frame, the main thread's busy fraction while paced, and the
-// gzipped sizes of the .wasm and .js.
+// Prints medians: the unpaced speed of the whole intro, the time from
+// navigation to the first frame (autostart), the main thread's busy share
+// while paced (captions, then a spoke chase with the player's bar shown), and
+// the page's weight: every file a visit downloads, gzipped and with brotli.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -12,16 +13,41 @@ const zlib = require('zlib');
 const { kSite, launchBrowser, serveSite, withPage, waitForState } = require('../../tests/web/browser.js');
 
 const kRuns = 5;
+const kPacedRuns = 3;
 const kPacedSeconds = 10;
 // Captions (mostly still frames), then a spoke chase (a new picture every frame).
-const kPacedStretches = [1, 20];
+const kPacedStretches = [{ from: 1, what: 'captions' }, { from: 22.5, what: 'a spoke chase, the bar shown' }];
+const kSiteFiles = ['index.html', 'intro.js', 'intro.wasm', 'EGAVGA.BGI', 'Lame.Snd'];
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
+const list = (values, digits = 0, scale = 1) => values.map((v) => (scale * v).toFixed(digits)).join(' ');
 
 const mark = (page, name) => page.evaluate((n) => performance.getEntriesByName(n)[0].startTime / 1000, name);
+
+// The main thread's busy share over kPacedSeconds of a paced run from `from` s
+// (reached by start-at, so it is played from there).
+async function pacedBusy(browser, url, from, barShown) {
+  return withPage(browser, `${url}?autostart&start-at=${from}`, async (page) => {
+    const cdp = await page.createCDPSession();
+    await cdp.send('Performance.enable');
+    const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+    await page.waitForFunction((s) => intro.machineTime >= s + 0.5, { polling: 50, timeout: 60000 }, from);
+    // Over the bar, the pointer keeps it shown.
+    if (barShown) {
+      const box = await page.$eval('#buttons', (e) => { const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; });
+      await page.mouse.move(box.x, box.y);
+    }
+    const before = await metrics();
+    await new Promise((resolve) => setTimeout(resolve, kPacedSeconds * 1000));
+    const after = await metrics();
+    const shown = await page.$eval('#player', (e) => !e.classList.contains('idle'));
+    if (barShown && !shown) throw new Error('the bar hid during the measurement');
+    return (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+  });
+}
 
 async function main() {
   const [browser, site] = await Promise.all([launchBrowser(), serveSite()]);
@@ -34,7 +60,7 @@ async function main() {
         return machine / ((await mark(page, 'intro-ended')) - (await mark(page, 'intro-running')));
       }));
     }
-    console.log(`unpaced whole intro (run-to=60, unseen up to its last frames): ${median(speeds).toFixed(0)}x real time (median of ${kRuns}: ${speeds.map((s) => s.toFixed(0)).join(' ')})`);
+    console.log(`unpaced whole intro (run-to=60, unseen up to its last frames): ${median(speeds).toFixed(0)}x real time (median of ${kRuns}: ${list(speeds)})`);
 
     const firstFrames = [];
     for (let run = 0; run < kRuns; ++run) {
@@ -43,26 +69,27 @@ async function main() {
         return mark(page, 'intro-first-frame');
       }));
     }
-    console.log(`navigation to first frame: ${(1000 * median(firstFrames)).toFixed(0)} ms (median of ${kRuns}: ${firstFrames.map((s) => (1000 * s).toFixed(0)).join(' ')})`);
+    console.log(`navigation to first frame (autostart): ${(1000 * median(firstFrames)).toFixed(0)} ms (median of ${kRuns}: ${list(firstFrames, 0, 1000)})`);
 
-    await withPage(browser, `${site.url}?autostart`, async (page) => {
-      const cdp = await page.createCDPSession();
-      await cdp.send('Performance.enable');
-      const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
-      for (const from of kPacedStretches) {
-        await page.waitForFunction((s) => intro.machineTime >= s, { polling: 50, timeout: 60000 }, from);
-        const before = await metrics();
-        await new Promise((resolve) => setTimeout(resolve, kPacedSeconds * 1000));
-        const after = await metrics();
-        const busy = (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
-        console.log(`paced main thread busy from ${from} s: ${(100 * busy).toFixed(1)}% (TaskDuration over ${kPacedSeconds} s)`);
+    for (const stretch of kPacedStretches) {
+      const shares = [];
+      for (let run = 0; run < kPacedRuns; ++run) {
+        shares.push(await pacedBusy(browser, site.url, stretch.from, stretch.from > 20));
       }
-    });
-
-    for (const name of ['intro.wasm', 'intro.js']) {
-      const bytes = fs.readFileSync(path.join(kSite, name));
-      console.log(`${name}: ${bytes.length} bytes, ${zlib.gzipSync(bytes, { level: 9 }).length} gzipped`);
+      console.log(`paced main thread busy from ${stretch.from} s (${stretch.what}): ${(100 * median(shares)).toFixed(1)}% (TaskDuration over ${kPacedSeconds} s, median of ${kPacedRuns}: ${list(shares, 1, 100)})`);
     }
+
+    let gzipped = 0;
+    let brotli = 0;
+    for (const name of kSiteFiles) {
+      const bytes = fs.readFileSync(path.join(kSite, name));
+      const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+      const br = zlib.brotliCompressSync(bytes).length;
+      gzipped += Math.min(gz, bytes.length);
+      brotli += Math.min(br, bytes.length);
+      console.log(`${name}: ${bytes.length} bytes, ${gz} gzipped, ${br} with brotli`);
+    }
+    console.log(`page weight: ${gzipped} bytes gzipped (${(gzipped / 1000).toFixed(1)} kB), ${brotli} with brotli`);
   } finally {
     await browser.close();
     site.server.close();

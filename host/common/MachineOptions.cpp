@@ -48,24 +48,31 @@ std::string NotOneOf(std::string_view value, const std::string& choices) {
     return Quoted(value) + " is not one of " + choices;
 }
 
-const std::vector<MachineOptionSpec>& Specs() {
-    static const std::vector<MachineOptionSpec> specs{
-        {"machine", "PROFILE", "Speed profile of the simulated PC (default 486):" + ProfileList()},
-        {"time-of-day", "HH:MM:SS.hh", "Time of day at start; seeds the random lines (default: the local clock)"},
-        {"card-port", "PORT",
-         "Base port of the sound card, or none for no card (default 220; one of " + Choices(kCardPorts) + ")"},
-        {"card-memory", "KIB", "The card's memory in KiB (default 1024; one of " + Choices(kCardMemories) + ")"},
-        {"palette-timing", "TIMING",
-         "When the video BIOS changes the palette on 486 and 286 (default retrace): retrace waits for the "
-         "vertical retrace, one change a frame; immediate changes it at once, so a change lights only the lines "
-         "below the beam"},
-    };
-    return specs;
-}
+constexpr std::array<MachineOptionSpec, 5> kSpecs{{
+    {"machine", "PROFILE"},
+    {"time-of-day", "HH:MM:SS.hh"},
+    {"card-port", "PORT"},
+    {"card-memory", "KIB"},
+    {"palette-timing", "TIMING"},
+}};
 
 }  // namespace
 
-std::span<const MachineOptionSpec> MachineOptionSpecs() { return Specs(); }
+std::span<const MachineOptionSpec> MachineOptionSpecs() { return kSpecs; }
+
+std::string MachineOptionHelp(const MachineOptionSpec& spec) {
+    if (spec.name == "machine") return "Speed profile of the simulated PC (default 486):" + ProfileList();
+    if (spec.name == "time-of-day") return "Time of day at start; seeds the random lines (default: the local clock)";
+    if (spec.name == "card-port")
+        return "Base port of the sound card, or none for no card (default 220; one of " + Choices(kCardPorts) + ")";
+    if (spec.name == "card-memory")
+        return "The card's memory in KiB (default 1024; one of " + Choices(kCardMemories) + ")";
+    if (spec.name == "palette-timing")
+        return "When the video BIOS changes the palette on 486 and 286 (default retrace): retrace waits for the "
+               "vertical retrace, one change a frame; immediate changes it at once, so a change lights only the "
+               "lines below the beam";
+    return {};
+}
 
 std::optional<std::string> SetMachineOption(MachineOptions& options, std::string_view name, std::string_view value) {
     if (value.empty()) return std::string("an empty value is not allowed");
@@ -91,6 +98,31 @@ std::optional<std::string> SetMachineOption(MachineOptions& options, std::string
     } else {
         return Quoted(name) + " is not an option of the machine";
     }
+    return std::nullopt;
+}
+
+std::string TimeOfDayText(machine::TimeOfDay time) {
+    std::string text;
+    for (const unsigned field : {unsigned{time.hour}, unsigned{time.minute}, unsigned{time.second},
+                                 unsigned{time.hundredths}}) {
+        text.append(text.size() == 8 ? "." : text.empty() ? "" : ":");
+        text.append(1, static_cast<char>('0' + field / 10 % 10)).append(1, static_cast<char>('0' + field % 10));
+    }
+    return text;
+}
+
+std::optional<std::string> MachineOptionValue(const MachineOptions& options, std::string_view name) {
+    const MachineOptions defaults;
+    if (name == "machine" && options.profile != defaults.profile) return std::string(options.profile->name);
+    if (name == "time-of-day" && options.timeOfDay) return TimeOfDayText(*options.timeOfDay);
+    if (name == "card-port" && options.cardPort != defaults.cardPort) {
+        if (!options.cardPort) return std::string("none");
+        // The ports the option takes are written in hexadecimal with decimal digits only (210 to 260).
+        return std::to_string(*options.cardPort / 256 * 100 + *options.cardPort / 16 % 16 * 10 + *options.cardPort % 16);
+    }
+    if (name == "card-memory" && options.cardMemoryKiB != defaults.cardMemoryKiB)
+        return std::to_string(options.cardMemoryKiB);
+    if (name == "palette-timing" && options.paletteTiming != defaults.paletteTiming) return std::string("immediate");
     return std::nullopt;
 }
 

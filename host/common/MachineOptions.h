@@ -28,16 +28,26 @@ struct MachineOptions {
 struct MachineOptionSpec {
     std::string_view name;       // without dashes, e.g. "card-port"
     std::string_view valueName;  // for help texts, e.g. "PORT"
-    std::string help;            // one paragraph; may list the choices
 };
 
 // Every option of MachineOptions, in the order help texts list them.
 std::span<const MachineOptionSpec> MachineOptionSpecs();
+// The option's paragraph for help texts; may list the choices. Apart from
+// the table, so a host without help texts (the web page) does not carry them.
+std::string MachineOptionHelp(const MachineOptionSpec& spec);
 
 // Sets the named option from its text. On a bad value, the message to show
 // after "NAME: " (e.g. "'1e3' is not one of 256, 512, 768, 1024"); the options
 // are then unchanged.
 std::optional<std::string> SetMachineOption(MachineOptions& options, std::string_view name, std::string_view value);
+
+// A time of day as the time-of-day option takes it, HH:MM:SS.hh.
+std::string TimeOfDayText(machine::TimeOfDay time);
+
+// The text that sets the named option to its value in `options`, as
+// SetMachineOption reads it; none while it has its default (for time-of-day:
+// none given).
+std::optional<std::string> MachineOptionValue(const MachineOptions& options, std::string_view name);
 
 // The machine these options describe. `localTime` is used when no time of day
 // was given; `environment` is the DOS environment the program sees.

@@ -6,10 +6,8 @@
 #include "machine/VgaDisplay.h"
 
 namespace host {
-namespace {
 
-// Whole seconds with an optional fraction of up to nine digits, nothing else.
-std::optional<machine::MachineTime> Seconds(std::string_view text) {
+std::optional<machine::MachineTime> ParseSeconds(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
@@ -30,10 +28,8 @@ std::optional<machine::MachineTime> Seconds(std::string_view text) {
     return t;
 }
 
-}  // namespace
-
 std::optional<std::string> ParseStartAt(std::string_view text, SeekTarget& target) {
-    if (const auto seconds = Seconds(text)) {
+    if (const auto seconds = ParseSeconds(text)) {
         target = *seconds;
         return std::nullopt;
     }

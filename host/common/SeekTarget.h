@@ -24,7 +24,10 @@ using SeekTarget = std::variant<machine::MachineTime, SceneStartTarget>;
 
 inline constexpr machine::MachineTime kSeekStep = 5 * machine::kSecond;
 
-// Reads SECONDS (e.g. "12" or "12.5") or a scene's name. On a bad value, the
+// Whole seconds with an optional fraction of up to nine digits (e.g. "12" or
+// "12.5"), nothing else; none for any other text.
+std::optional<machine::MachineTime> ParseSeconds(std::string_view text);
+// Reads SECONDS (as ParseSeconds) or a scene's name. On a bad value, the
 // message to show after "--start-at: "; `target` is then unchanged.
 std::optional<std::string> ParseStartAt(std::string_view text, SeekTarget& target);
 // The scene names, comma-separated, for help texts.

@@ -16,6 +16,11 @@ public:
     void toggleMute() { muted_ = !muted_; }
     void louder() { levelDb_ = levelDb_ + kStepDb > 0 ? 0 : levelDb_ + kStepDb; }
     void softer() { levelDb_ = levelDb_ - kStepDb < kLowestDb ? kLowestDb : levelDb_ - kStepDb; }
+    // A slider's level: to the nearest step, within kLowestDb and the card's own level.
+    void setLevelDb(int db) {
+        const int step = (db < 0 ? db - kStepDb / 2 : db + kStepDb / 2) / kStepDb * kStepDb;
+        levelDb_ = step > 0 ? 0 : step < kLowestDb ? kLowestDb : step;
+    }
 
     bool muted() const { return muted_; }
     int levelDb() const { return levelDb_; }

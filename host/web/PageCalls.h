@@ -1,6 +1,6 @@
 #pragma once
-// What the web host asks of the page's script (page/page.js): its clock, its
-// pause button, and where the sound, the text and the state go.
+// What the web host asks of the page's script (page/page.js): its clock, and
+// where the sound, the text and the state go.
 
 #include <cstddef>
 #include <string_view>
@@ -12,7 +12,6 @@ namespace host::web {
 double PageClockSeconds();
 // The browser's monotonic clock in seconds, for how long computing took.
 double BrowserSeconds();
-bool PagePaused();
 // Interleaved stereo samples, -1 to 1, at the output's rate.
 void HandAudioToPage(const float* interleaved, std::size_t frames);
 void WriteToPageConsole(std::string_view text);

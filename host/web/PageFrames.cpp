@@ -38,6 +38,7 @@ void PageFrames::frameScannedOut(const machine::ScannedFrame& frame) {
 void PageFrames::restart() {
     count_ = 0;
     havePicture_ = false;
+    shownStart_.reset();
 }
 
 const std::uint8_t* PageFrames::takeDue(machine::MachineTime moment) {
@@ -49,6 +50,7 @@ const std::uint8_t* PageFrames::takeDue(machine::MachineTime moment) {
     }
     if (!due) return nullptr;
     shown_ = static_cast<double>(due->number);
+    shownStart_ = due->start;
     if (due->copy == shownCopy_) return nullptr;
     shownCopy_ = due->copy;
     return reinterpret_cast<const std::uint8_t*>(pictures_[due->picture].data());

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "machine/MachineTime.h"
@@ -28,6 +29,8 @@ public:
     const std::uint8_t* takeDue(machine::MachineTime moment);
     // The number of the frame takeDue last gave, or -1.
     double shownNumber() const { return shown_; }
+    // The start of the frame takeDue last gave since the restart, if any.
+    std::optional<machine::MachineTime> shownStart() const { return shownStart_; }
 
 private:
     static constexpr std::size_t kWaiting = 8;
@@ -49,6 +52,7 @@ private:
     std::uint64_t copies_ = 0;
     std::uint64_t shownCopy_ = 0;  // none yet: copies count from 1
     double shown_ = -1;
+    std::optional<machine::MachineTime> shownStart_;
 };
 
 }  // namespace host::web

@@ -9,20 +9,31 @@
 namespace host::web {
 namespace {
 
+using machine::VgaDisplay;
+
 // Paced, the pacer looks at the clock once per millisecond of machine time;
 // unpaced, once a frame, the headless host's pace of catching up.
 constexpr machine::MachineTime kPacedInterval = machine::kMillisecond;
-const machine::MachineTime kUnpacedInterval = machine::VgaDisplay::FrameMoment(1);
+const machine::MachineTime kUnpacedInterval = VgaDisplay::FrameMoment(1);
 // Unpaced, the page gets control back at least this often, in seconds.
 constexpr double kLongestUnpacedStretch = 0.1;
-constexpr double kPausePoll = 50;  // milliseconds
+constexpr double kPausePoll = 10;  // milliseconds
+// From a frame's start until the beam has read its last visible line.
+const machine::MachineTime kVisibleLines = VgaDisplay::LineMoment(VgaDisplay::kHeight);
 
 bool CtrlCPressed() { return platform::Keyboard().ctrlCPressed(); }
 
 }  // namespace
 
-void PagePacer::attach(machine::Machine& machine) {
+void PagePacer::attach(machine::Machine& machine, std::uint64_t first) {
     machine_ = &machine;
+    firstFrame_ = VgaDisplay::FrameMoment(first);
+    if (runTo_) {
+        if (const auto* moment = std::get_if<machine::MachineTime>(&*runTo_))
+            holdAt_ = std::max(*moment, kVisibleLines);
+        else
+            holdAt_ = firstFrame_ + kVisibleLines;
+    }
     startClockAt(machine.now());
     nextAction_ = machine.now();
 }
@@ -38,9 +49,14 @@ machine::MachineTime PagePacer::clockMachineTime() const {
 }
 
 machine::MachineTime PagePacer::shownMachineTime() const {
-    if (runTo_ || !machine_) return ~machine::MachineTime{0};
+    if (pausedAt_) return *pausedAt_;
+    // Unpaced, every frame as it comes, until the run holds the one at its moment.
+    if (runTo_) return held_ ? *holdAt_ : ~machine::MachineTime{0};
+    if (!machine_) return ~machine::MachineTime{0};
     return clockMachineTime();
 }
+
+bool PagePacer::pageAsks() const { return controls_.pauseWanted || controls_.asked || CtrlCPressed(); }
 
 void PagePacer::act(machine::MachineTime now) {
     // Frames and sound up to now, even while nothing else touches the devices.
@@ -51,12 +67,13 @@ void PagePacer::act(machine::MachineTime now) {
 
 void PagePacer::pace(machine::MachineTime now) {
     nextAction_ = now + kPacedInterval;
-    if (PagePaused()) {
-        if (audio_) audio_->flush();
-        while (PagePaused() && !CtrlCPressed()) YieldToPage(kPausePoll);
-        startClockAt(now);
+    if (controls_.pauseWanted && !controls_.asked) {
+        // The frame on the page, or this run's first when it has shown none yet.
+        if (!pauseAt_) pauseAt_ = std::max(frames_.shownStart().value_or(firstFrame_), firstFrame_);
+        if (now >= *pauseAt_ + kVisibleLines) holdPaused(now);
         return;
     }
+    pauseAt_.reset();
     const machine::MachineTime heard = clockMachineTime();
     if (now > heard + kLead) {
         // Half the lead of sound in hand when the machine goes on.
@@ -67,18 +84,28 @@ void PagePacer::pace(machine::MachineTime now) {
     }
 }
 
+void PagePacer::holdPaused(machine::MachineTime now) {
+    pausedAt_ = pauseAt_;
+    pauseAt_.reset();
+    if (audio_) audio_->flush();
+    while (controls_.pauseWanted && !controls_.asked && !CtrlCPressed()) YieldToPage(kPausePoll);
+    // A seek leaves from the frame held, and pauses again on its target.
+    if (controls_.asked) return;
+    pausedAt_.reset();
+    startClockAt(now);
+}
+
 void PagePacer::waitUntil(machine::MachineTime moment) {
-    for (machine::MachineTime clock = clockMachineTime(); clock < moment && !CtrlCPressed();
-         clock = clockMachineTime()) {
+    for (machine::MachineTime clock = clockMachineTime(); clock < moment && !pageAsks(); clock = clockMachineTime())
         YieldToPage(static_cast<double>(moment - clock) / machine::kMillisecond);
-    }
 }
 
 void PagePacer::runUnpaced(machine::MachineTime now) {
-    nextAction_ = std::min(now + kUnpacedInterval, *runTo_);
-    if (now >= *runTo_) {
+    nextAction_ = std::min(now + kUnpacedInterval, *holdAt_);
+    if (now >= *holdAt_) {
         // Held: the picture stays at this moment until the run is ended.
         nextAction_ = ~machine::MachineTime{0};
+        held_ = true;
         TellPageHeld();
         while (!CtrlCPressed()) YieldToPage(kPausePoll);
         return;
@@ -93,9 +120,11 @@ void PagePacer::keepPageResponsive() {
 }
 
 void PagePacer::playOut() {
-    if (runTo_) return;
+    if (runTo_ || !machine_) return;
     if (audio_) audio_->flush();
-    waitUntil(machine_->now());
+    for (machine::MachineTime clock = clockMachineTime(); clock < machine_->now() && !CtrlCPressed();
+         clock = clockMachineTime())
+        YieldToPage(static_cast<double>(machine_->now() - clock) / machine::kMillisecond);
 }
 
 }  // namespace host::web

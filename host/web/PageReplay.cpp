@@ -23,7 +23,7 @@ void PageReplay::showFrom(std::uint64_t first) {
     machine_->display().setPicturesWanted(true);
     devices_.openAtFrame(first);
     if (audio_) audio_->startAt(machine::VgaDisplay::FrameMoment(first));
-    pacer_.attach(*machine_);
+    pacer_.attach(*machine_, first);
 }
 
 void PageReplay::clockAdvanced(machine::MachineTime now) {
@@ -38,7 +38,11 @@ void PageReplay::clockAdvanced(machine::MachineTime now) {
     }
     pacer_.clockAdvanced(now);
     if (!asked_) return;
-    const std::optional<SeekTarget> target = TargetOf(*asked_, ShownFrameMoment(pacer_.shownMachineTime()), scenes_);
+    const machine::MachineTime shown = ShownFrameMoment(pacer_.shownMachineTime());
+    const std::optional<SeekTarget> target =
+        std::holds_alternative<SeekTarget>(*asked_)
+            ? std::get<SeekTarget>(*asked_)
+            : TargetOf(std::get<PlayerControl>(*asked_), shown, scenes_);
     asked_.reset();
     if (target) throw SeekRequested{*target};
 }

@@ -14,6 +14,7 @@
 #include "host/common/SceneTimeline.h"
 #include "host/common/SeekTarget.h"
 #include "host/web/PageAudio.h"
+#include "host/web/PageControls.h"
 #include "host/web/PagePacer.h"
 #include "machine/Machine.h"
 #include "machine/Sinks.h"
@@ -27,9 +28,9 @@ struct SeekRequested {
 
 class PageReplay final : public machine::ClockListener, public machine::TraceSink {
 public:
-    // `audio` may be null (no sound); `asked` is where the page leaves a seeking control.
+    // `audio` may be null (no sound); `asked` is where the page leaves a seek.
     PageReplay(PagePacer& pacer, OutputGate& devices, PageAudio* audio, const SceneTimeline& scenes,
-               std::optional<PlayerControl>& asked, std::optional<SeekTarget> target)
+               std::optional<PageSeek>& asked, std::optional<SeekTarget> target)
         : pacer_(pacer), devices_(devices), audio_(audio), scenes_(scenes), asked_(asked), target_(target) {}
 
     // Starts the run on `machine`: shown at once, or replayed unseen up to the target.
@@ -48,7 +49,7 @@ private:
     OutputGate& devices_;
     PageAudio* audio_;
     const SceneTimeline& scenes_;
-    std::optional<PlayerControl>& asked_;
+    std::optional<PageSeek>& asked_;
     std::optional<SeekTarget> target_;
     machine::Machine* machine_ = nullptr;
     machine::MachineTime nextLook_ = 0;

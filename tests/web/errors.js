@@ -1,5 +1,7 @@
 // Errors: a missing or broken data file ends the page's run with exactly the
-// native run's DOS screen text and exit code; a bad parameter is refused.
+// native run's DOS screen text and exit code, then a line saying what the
+// server answered; a page that cannot get or start its program says so; a bad
+// URL parameter is refused with the command line's message and 64.
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('fs');
@@ -9,7 +11,7 @@ const { describe, it, before, after } = require('node:test');
 const { kSite, launchBrowser, serveSite, withPage, waitForState } = require('./browser.js');
 const { kTimeOfDay, runNative } = require('./native.js');
 
-// A copy of the site whose data files are changed by `alter(folder)`.
+// A copy of the site whose files are changed by `alter(folder)`.
 function alteredSite(alter) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'intro-site-'));
   for (const name of fs.readdirSync(kSite)) fs.copyFileSync(path.join(kSite, name), path.join(folder, name));
@@ -17,19 +19,25 @@ function alteredSite(alter) {
   return folder;
 }
 
-// Runs the page on `folder`'s site unpaced to the end; {console, exitCode}.
-async function pageRun(browser, folder, query = `autostart&run-to=60&time-of-day=${kTimeOfDay}`) {
+// Opens the page on `folder`'s site and waits for one of `states`; what it shows then.
+async function pageRun(browser, folder, query = `autostart&run-to=60&time-of-day=${kTimeOfDay}`, states = ['ended']) {
   const site = await serveSite(folder);
   try {
-    return await withPage(browser, `${site.url}?${query}`, async (page) => {
-      await waitForState(page, ['ended']);
-      return page.evaluate(() => ({ console: intro.console, exitCode: intro.exitCode,
-        shown: document.getElementById('console').textContent,
-        exitShown: document.getElementById('exit-code').textContent }));
-    });
+    return await withPage(browser, `${site.url}?${query}`, (page) => shown(page, states));
   } finally {
     site.server.close();
   }
+}
+async function shown(page, states) {
+  await waitForState(page, states);
+  return page.evaluate(() => {
+    const messages = document.getElementById('messages');
+    return { state: intro.state, console: intro.console, exitCode: intro.exitCode,
+      shown: document.getElementById('console').textContent,
+      exitShown: document.getElementById('exit-code').textContent,
+      notice: document.getElementById('notice').textContent,
+      wraps: messages.scrollWidth <= messages.clientWidth && messages.getBoundingClientRect().bottom <= innerHeight };
+  });
 }
 
 describe('errors', () => {
@@ -43,14 +51,15 @@ describe('errors', () => {
 
   const cases = [
     { what: 'a missing Lame.Snd', alter: (f) => fs.rmSync(path.join(f, 'Lame.Snd')),
-      console: 'Runtime error 002 at 0000:0123.\n', exitCode: 2 },
+      console: 'Runtime error 002 at 0000:0123.\n', exitCode: 2, notice: 'Lame.Snd: the server answered 404 Not Found' },
     { what: 'a missing EGAVGA.BGI', alter: (f) => fs.rmSync(path.join(f, 'EGAVGA.BGI')),
-      console: 'BGI Error: Graphics not initialized (use InitGraph)\n', exitCode: 1 },
+      console: 'BGI Error: Graphics not initialized (use InitGraph)\n', exitCode: 1,
+      notice: 'EGAVGA.BGI: the server answered 404 Not Found' },
     { what: 'an EGAVGA.BGI cut short', alter: (f) => fs.truncateSync(path.join(f, 'EGAVGA.BGI'), 20),
-      console: 'BGI Error: Graphics not initialized (use InitGraph)\n', exitCode: 1 },
+      console: 'BGI Error: Graphics not initialized (use InitGraph)\n', exitCode: 1, notice: '' },
   ];
   for (const test of cases) {
-    it(`ends as the native run does with ${test.what}`, async () => {
+    it(`ends as the native run does with ${test.what}, and says what the server answered`, async () => {
       const folder = alteredSite(test.alter);
       folders.push(folder);
       const [page, native] = await Promise.all([pageRun(browser, folder), runNative(['--dos-directory', folder])]);
@@ -58,20 +67,112 @@ describe('errors', () => {
         { console: test.console, exitCode: test.exitCode }, 'the native run');
       assert.deepEqual({ console: page.console, exitCode: page.exitCode },
         { console: native.stdout, exitCode: native.code });
-      assert.equal(page.shown, native.stdout, 'the text under the picture');
+      assert.equal(page.shown, native.stdout, 'the text over the picture');
       assert.equal(page.exitShown, `exit code ${native.code}`);
+      assert.equal(page.notice, test.notice);
     });
   }
 
-  const refused = [
-    { query: 'autostart&card-memory=3', console: "card-memory: '3' is not one of 256, 512, 768, 1024\n" },
-    { query: 'autostart&machine=386', console: "machine: '386' is not one of 486, 286, host\n" },
-    { query: 'autostart&run-to=soon', console: "run-to: 'soon' is not a number of seconds\n" },
+  // A module that compiles but imports what the page's program does not give.
+  const kForeignModule = Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0,
+    2, 7, 1, 1, 0x78, 1, 0x79, 0, 0]);
+  const failures = [
+    { what: 'a missing intro.wasm', alter: (f) => fs.rmSync(path.join(f, 'intro.wasm')),
+      notice: /^intro\.wasm: the server answered 404 Not Found; the intro cannot run without it$/ },
+    { what: 'a broken intro.wasm', alter: (f) => fs.writeFileSync(path.join(f, 'intro.wasm'), 'not a program'),
+      notice: /^intro\.wasm could not be compiled \(.+\): it is damaged or not this intro's; the intro cannot run$/ },
+    { what: 'an intro.wasm that does not start', alter: (f) => fs.writeFileSync(path.join(f, 'intro.wasm'), kForeignModule),
+      notice: /^the intro could not start: / },
+    { what: 'a missing intro.js', alter: (f) => fs.rmSync(path.join(f, 'intro.js')),
+      notice: /^intro\.js: the server answered 404 Not Found; the intro cannot run without it$/ },
   ];
-  for (const test of refused) {
-    it(`refuses ${test.query} with the option's message and 64`, async () => {
-      const result = await pageRun(browser, kSite, test.query);
-      assert.deepEqual({ console: result.console, exitCode: result.exitCode }, { console: test.console, exitCode: 64 });
+  for (const test of failures) {
+    it(`says so, and shows no cover to click, with ${test.what}`, async () => {
+      const folder = alteredSite(test.alter);
+      folders.push(folder);
+      const site = await serveSite(folder);
+      try {
+        await withPage(browser, site.url, async (page) => {
+          const result = await shown(page, ['failed']);
+          assert.match(result.notice, test.notice);
+          assert.equal(await page.$eval('#cover', (e) => e.hidden), true);
+        });
+      } finally {
+        site.server.close();
+      }
     });
   }
+
+  it('shows the cover and the loading at once, before the program arrives', async () => {
+    const site = await serveSite(kSite);
+    const page = await browser.newPage();
+    try {
+      await page.setRequestInterception(true);
+      let releaseWasm;
+      const wasmAsked = new Promise((resolve) => {
+        page.on('request', (request) => {
+          if (!request.url().endsWith('/intro.wasm')) return request.continue();
+          releaseWasm = () => request.continue();
+          resolve();
+        });
+      });
+      await page.goto(site.url);
+      await wasmAsked;
+      const loading = await page.evaluate(() => ({ cover: !document.getElementById('cover').hidden,
+        text: document.getElementById('cover-text').textContent, state: intro.state,
+        progress: !document.getElementById('progress').hidden }));
+      assert.deepEqual(loading, { cover: true, text: 'loading', state: 'loading', progress: true });
+      releaseWasm();
+      await waitForState(page, ['ready']);
+      assert.equal(await page.$eval('#cover-text', (e) => e.textContent), 'click to start');
+    } finally {
+      await page.close();
+      site.server.close();
+    }
+  });
+
+  it('opened from file://, says why it cannot load and how to serve it', async () => {
+    await withPage(browser, `file://${path.join(kSite, 'index.html')}`, async (page) => {
+      const result = await shown(page, ['failed']);
+      assert.match(result.notice, /^Opened from the disk \(file:\/\/\): browsers do not let a page read the files beside it/);
+      assert.match(result.notice, /\.\/run --web/);
+    });
+  });
+
+  // As the command line says it after its "intro: --NAME: ", or what only the page can be given.
+  const refused = [
+    { query: 'machine=386', native: ['--machine', '386'] },
+    { query: 'card-memory=1e3', native: ['--card-memory', '1e3'] },
+    { query: 'palette-timing=sometimes', native: ['--palette-timing', 'sometimes'] },
+    { query: 'card-port=', native: ['--card-port', ''] },
+    { query: 'start-at=0x10', native: ['--start-at', '0x10'] },
+    { query: 'run-to=0x10', native: ['--start-at', '0x10'] },
+    { query: 'run-to=-1', native: ['--start-at', '-1'] },
+    { query: 'machine=486%00x', message: "machine: '486\\x00x' is not one of 486, 286, host" },
+    { query: 'Machine=286', message: "'Machine' is not a parameter of the page; it takes " +
+      'machine, time-of-day, card-port, card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio' },
+    { query: 'machine=486&machine=286', message: 'machine: given twice; give each parameter once' },
+    { query: 'scale=2', message: "scale: '2' is not one of whole, fill" },
+  ];
+  for (const test of refused) {
+    it(`refuses ${test.query} with ${test.native ? "the command line's" : 'its'} message and 64`, async () => {
+      let message = test.message;
+      if (test.native) {
+        const native = await runNative(test.native);
+        assert.equal(native.code, 64, 'the command line refuses it');
+        const said = /^intro: --[a-z-]+: (.*)$/.exec(native.stderr.trim());
+        assert.ok(said, native.stderr);
+        message = `${test.query.split('=')[0]}: ${said[1]}`;
+      }
+      const result = await pageRun(browser, kSite, `autostart&${test.query}`);
+      assert.deepEqual({ console: result.console, exitCode: result.exitCode }, { console: `${message}\n`, exitCode: 64 });
+    });
+  }
+
+  it('wraps a long message within the page', async () => {
+    const result = await pageRun(browser, kSite, `autostart&card-memory=${'9'.repeat(10000)}`);
+    assert.equal(result.exitCode, 64);
+    assert.ok(result.console.startsWith("card-memory: '999"));
+    assert.equal(result.wraps, true, 'no line wider than the page, the box inside it');
+  });
 });

@@ -1,6 +1,6 @@
-// The window's keys in the page: Esc and Ctrl+C end the run at once with
-// 255; Ctrl+Pause is only recorded, and the end then becomes "^C" and 255
-// (an end by Esc too);
+// The window's keys in the page: Ctrl+C ends the run at once with 255 (Esc
+// does not: see the player's tests); Ctrl+Pause is only recorded, and the end
+// then becomes "^C" and 255;
 // P (or the pause button) stops the machine and goes on where it stopped;
 // F11 and a double-click toggle fullscreen.
 'use strict';
@@ -19,7 +19,7 @@ describe('keys', () => {
   const context = browserAndSite();
   const paced = () => `${context.site.url}?autostart&time-of-day=${kTimeOfDay}`;
 
-  for (const key of [{ name: 'Esc', key: 'Escape' }, { name: 'Ctrl+C', modifier: 'Control', key: 'c' }]) {
+  for (const key of [{ name: 'Ctrl+C', modifier: 'Control', key: 'c' }]) {
     it(`${key.name} ends a paced run at once with 255 and no text`, async () => {
       await withPage(context.browser, paced(), async (page) => {
         await page.waitForFunction(() => intro.machineTime >= 0.5, { polling: 10 });
@@ -34,7 +34,7 @@ describe('keys', () => {
 
   const pauses = [
     { what: 'P', toggle: (page) => press(page, null, 'p') },
-    { what: 'the pause button', toggle: (page) => page.click('#pause') },
+    { what: 'the pause button', toggle: (page) => page.click('#play') },
   ];
   for (const pause of pauses) {
     it(`${pause.what} stops the machine's time and goes on from there`, async () => {
@@ -67,7 +67,7 @@ describe('keys', () => {
       const later = await page.evaluate(() => ({ state: intro.state, time: intro.machineTime, console: intro.console }));
       assert.deepEqual({ state: later.state, console: later.console }, { state: 'running', console: '' });
       assert.ok(later.time - pressed > 0.3, `from ${pressed} to ${later.time} s after Ctrl+Pause`);
-      await press(page, null, 'Escape');
+      await press(page, 'Control', 'c');
       await waitForState(page, ['ended'], 2000);
       const end = await page.evaluate(() => ({ exitCode: intro.exitCode, console: intro.console }));
       assert.deepEqual(end, { exitCode: 255, console: '^C\n' });

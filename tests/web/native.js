@@ -13,13 +13,13 @@ const kIntro = path.join(kBuild, 'intro');
 // A fixed time of day seeds the random lines, so both runs draw the same.
 const kTimeOfDay = '12:00:00.00';
 
-// Runs the native intro headless; resolves to {code, stdout}.
+// Runs the native intro headless; resolves to {code, stdout, stderr}.
 function runNative(args) {
   return new Promise((resolve, reject) => {
     execFile(kIntro, ['--headless', '--time-of-day', kTimeOfDay, ...args], { maxBuffer: 1 << 20 },
-      (error, stdout) => {
+      (error, stdout, stderr) => {
         if (error && typeof error.code !== 'number') reject(error);
-        else resolve({ code: error ? error.code : 0, stdout });
+        else resolve({ code: error ? error.code : 0, stdout, stderr });
       });
   });
 }

@@ -5,7 +5,7 @@
 'use strict';
 const assert = require('node:assert/strict');
 const { describe, it, before } = require('node:test');
-const { browserAndSite } = require('./browser.js');
+const { browserAndSite, waitForState } = require('./browser.js');
 const { kTimeOfDay, nativeReference } = require('./native.js');
 
 // The native run's sound starts at 2.345 s of machine time.
@@ -60,7 +60,7 @@ describe('paced run', () => {
   before(async () => {
     page = await context.browser.newPage();
     await page.goto(`${context.site.url}?time-of-day=${kTimeOfDay}&record-audio=${kRecorded}`);
-    assert.equal(await page.evaluate(() => intro.state), 'ready');
+    await waitForState(page, ['ready']);
     await page.click('#cover');
     seen.start = await at(page, 0.5);
     seen.beforeSound = await at(page, kBeforeSound);

@@ -70,7 +70,33 @@ describe('picture', () => {
     });
   }
 
-  // The picture area is the window less the bar of text and buttons under it.
+  // run-to takes --start-at's forms; a moment before the first frame holds the first frame.
+  const holds = [
+    { runTo: '0', frame: () => 0 },
+    { runTo: '0.001', frame: () => 0 },
+    // A scene holds on its first frame: the first to start after the scene's first call.
+    { runTo: 'spoke-wheels', frame: (page) => page.evaluate(() => {
+      const start = intro.timeline.scenes[6].start;
+      let n = 0;
+      while (Math.floor(n * 525 * 32000000 / 1007) / 1e9 < start) ++n;
+      return n;
+    }) },
+  ];
+  for (const hold of holds) {
+    it(`run-to=${hold.runTo} holds the native run's frame ${hold.runTo === 'spoke-wheels' ? 'of the scene\'s start' : '0'}`, async () => {
+      const reference = await nativeReference();
+      await withPage(context.browser, `${context.site.url}?autostart&run-to=${hold.runTo}&time-of-day=${kTimeOfDay}`,
+        async (page) => {
+          await waitForState(page, ['held']);
+          await page.waitForFunction(() => intro.timeline.end > 0, { polling: 10 });
+          const frame = await page.evaluate(() => intro.frame);
+          assert.equal(frame, await hold.frame(page));
+          assert.equal((await differingPixels(page, reference.framePath(frame))).count, 0);
+        });
+    });
+  }
+
+  // The picture area is the whole window; the bar lies over the picture.
   const windows = [
     { width: 800, height: 600, factor: 1 },
     { width: 1920, height: 1080, factor: 2 },

@@ -32,7 +32,8 @@ describe('seeking', () => {
         await page.waitForFunction(() => intro.paused, { timeout: 2000 });
         await new Promise((resolve) => setTimeout(resolve, 100));
         const shown = await page.evaluate(() => ({ frame: intro.frame, time: intro.machineTime, console: intro.console }));
-        assert.ok(shown.time >= start.from + start.pauseAfter && shown.time < start.from + 2, `at ${shown.time} s`);
+        // Paused on the frame shown, which began at most a frame or two before.
+        assert.ok(shown.time >= start.from + start.pauseAfter - 0.05 && shown.time < start.from + 2, `at ${shown.time} s`);
         assert.equal(shown.console, '');
         const difference = await differingPixels(page, reference.framePath(shown.frame));
         assert.ok(difference.lit, `frame ${shown.frame} of the native run shows something`);

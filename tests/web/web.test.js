@@ -2,7 +2,10 @@
 // after another, so the paced run has the machine to itself.
 'use strict';
 require('./picture.js');
+require('./fit.js');
 require('./paced.js');
 require('./errors.js');
 require('./keys.js');
 require('./seek.js');
+require('./player.js');
+require('./serve.js');

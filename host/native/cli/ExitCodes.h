@@ -7,9 +7,10 @@
 //   255  Ctrl-C (SIGINT, SIGTERM, SIGHUP) or a Ctrl-Break (SIGQUIT) during the run
 // The host adds its own, from the BSD sysexits set:
 
+#include "host/common/ExitCodes.h"  // kExitUsage: a bad option or option value
+
 namespace host {
 
-inline constexpr int kExitUsage = 64;          // a bad option or option value
 inline constexpr int kExitSystemRefused = 71;  // the system refused the working folder, a thread or memory
 inline constexpr int kExitCannotCreate = 73;   // an output file or folder could not be created
 inline constexpr int kExitOutputFailed = 74;   // writing an output failed during the run

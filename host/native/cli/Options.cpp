@@ -86,7 +86,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     app.add_flag("--mute", options.mute, "Start with the sound device muted (files keep the sound)");
     for (std::size_t i = 0; i < machineValues.size(); ++i) {
         const MachineOptionSpec& spec = MachineOptionSpecs()[i];
-        app.add_option("--" + std::string(spec.name), machineValues[i].second, spec.help)
+        app.add_option("--" + std::string(spec.name), machineValues[i].second, MachineOptionHelp(spec))
             ->option_text(std::string(spec.valueName));
     }
     app.add_option("--dos-directory", dosDirectory,

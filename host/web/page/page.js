@@ -1,44 +1,91 @@
-// The page around the intro: URL parameters, data files, the cover, the
-// canvas, the audio output, the keys and window.intro for automation. Linked
-// after the web host's module code, so `Module` is the running program.
+// The page around the intro: the player (cover, picture, bar with timeline,
+// volume, fill, link, help and fullscreen), the audio output, the keys and
+// window.intro for automation. Linked after the web host's module code, so
+// `Module` is the running program; what the host knows (the parameters, the
+// scenes, the keys, the volume, the scale, the exit codes) is asked of it.
+// In a worker the same script learns the run's scenes and end instead.
 (function () {
   'use strict';
 
+  function withString(text, use) {
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = Module._malloc(size);
+    stringToUTF8(text, pointer, size);
+    try { return use(pointer); } finally { Module._free(pointer); }
+  }
+  function putFile(name, bytes) {
+    const pointer = Module._malloc(bytes.length || 1);
+    HEAPU8.set(bytes, pointer);
+    withString(name, (n) => Module._intro_put_file(n, pointer, bytes.length));
+    Module._free(pointer);
+  }
+  const sceneCount = () => Module._intro_scene_count();
+
+  // ---- in a worker: the whole run unseen, for the timeline's marks and end
+
+  if (typeof document === 'undefined') {
+    Module.onRuntimeInitialized = () => {
+      const job = self.introJob;
+      withString(job.query, (q) => Module._intro_read_parameters(q));
+      Module._intro_prepare(job.seed[0], job.seed[1], job.seed[2], job.seed[3]);
+      for (const file of job.files) putFile(file.name, file.bytes);
+      const end = Module._intro_learn();
+      const starts = [];
+      for (let i = 0; i < sceneCount(); ++i) starts.push(Module._intro_scene_start(i));
+      postMessage({ end, starts });
+    };
+    return;
+  }
+
   const kWidth = 640;
   const kHeight = 480;
-  const kDataFiles = ['EGAVGA.BGI', 'Lame.Snd'];
-  // Parameters of the page itself; every other one must be a machine option.
-  const kPageParameters = ['autostart', 'run-to', 'record-audio', 'start-at'];
-  // The seeking keys, as the host's player controls number them.
-  const kSeekKeys = { ArrowLeft: 1, ArrowRight: 2, Home: 3, PageUp: 4, PageDown: 5 };
-  // A bad option or value, as on the command line.
-  const kExitBadOption = 64;
-
-  const params = new URLSearchParams(location.search);
-  const screen = document.getElementById('screen');
-  const cover = document.getElementById('cover');
-  const consoleText = document.getElementById('console');
-  const exitText = document.getElementById('exit-code');
+  const kIdleMs = 2500;   // the bar hides after this long without activity while playing
+  const $ = (id) => document.getElementById(id);
+  const stage = $('stage');
+  const player = $('player');
+  const screen = $('screen');
+  const cover = $('cover');
+  const bar = $('bar');
+  const timeline = $('timeline');
+  const tip = $('tip');
+  const help = $('help');
+  const volumeInput = $('volume');
   const picture = screen.getContext('2d', { alpha: false });
+  const load = window.introLoad;
 
   const intro = {
-    state: 'ready',
+    // 'failed' already when the loader could not get the program.
+    state: window.intro ? window.intro.state : 'loading',
     exitCode: null,
     console: '',
     frame: -1,
-    paused: false,
-    muted: false,
     // latency: seconds from handing a sample to the output until it is heard.
     audio: { sampleRate: 0, framesPlayed: 0, peak: 0, latency: 0 },
+    // The run's end and scenes in machine time, once a worker has learnt them.
+    timeline: { end: 0, scenes: [] },
+    link: null,
     get machineTime() { return runtimeReady ? Module._intro_machine_seconds() : 0; },
+    get paused() { return runtimeReady && Module._intro_paused() === 1; },
+    get muted() { return runtimeReady && Module._intro_muted() === 1; },
   };
   window.intro = intro;
 
   let runtimeReady = false;
+  let runsTo = false;
+  let fill = false;
+  let hasRun = false;
+  let fileProblems = [];
   let audioContext = null;
   let output = null;   // the worklet node
-  let volume = null;   // its gain, for mute
+  let gain = null;
   let recording = null;
+  let lastActivity = performance.now();
+  let dragging = null; // the timeline's pointer position while it is dragged, 0 to 1
+  // The bar's text moves in tenths of a second: ten updates a second are
+  // enough, and leave the main thread to the picture; events show at once.
+  let stateShownAt = 0;
+  let learnTheRunLater = null;  // once the first frame is shown, so the two do not compete
+  const failed = () => intro.state === 'failed';
 
   // ---- the page's clock: the audio output's once it plays, the browser's before
 
@@ -119,11 +166,13 @@
       intro.audio.framesPlayed = event.data.played;
       intro.audio.latency = event.data.waiting / audioContext.sampleRate + outputLatency();
     };
-    volume = audioContext.createGain();
-    volume.gain.value = intro.muted ? 0 : 1;
-    node.connect(volume).connect(audioContext.destination);
+    gain = audioContext.createGain();
+    node.connect(gain).connect(audioContext.destination);
     output = node;
   }
+  // Opened while the program loads; a run-to page closes it again.
+  const audioOpening = openAudio();
+  audioOpening.catch(() => {});
 
   function handAudio(view) {
     const samples = view.slice();
@@ -137,11 +186,12 @@
     }
     if (output) output.port.postMessage(samples, [samples.buffer]);
   }
+  // Browsers let sound start only after a gesture; the first one resumes it.
+  const resumeSound = () => { if (audioContext && audioContext.state !== 'running') audioContext.resume(); };
 
-  // ---- the picture
+  // ---- the picture, placed by whole device pixels
 
   function showFrame() {
-    if (!runtimeReady) return;
     const pixels = Module._intro_take_frame(audible() ? outputLatency() : 0);
     const number = Module._intro_shown_frame();
     if (pixels) {
@@ -150,175 +200,432 @@
       picture.putImageData(new ImageData(view, kWidth, kHeight), 0, 0);
     }
     // Marks for measuring: the first picture, the run's start and end.
-    if (intro.frame < 0 && number >= 0) performance.mark('intro-first-frame');
+    if (intro.frame < 0 && number >= 0) {
+      performance.mark('intro-first-frame');
+      if (learnTheRunLater) setTimeout(learnTheRunLater, 0);
+      learnTheRunLater = null;
+    }
     intro.frame = number;
   }
-  function animate() {
-    showFrame();
-    if (intro.state !== 'ended') requestAnimationFrame(animate);
-  }
 
-  function fitPicture() {
-    const stage = screen.parentElement;
-    const factor = runtimeReady ? Module._intro_scale_factor(stage.clientWidth, stage.clientHeight) : 1;
-    screen.style.width = kWidth * factor + 'px';
-    screen.style.height = kHeight * factor + 'px';
+  function fit() {
+    if (!runtimeReady) return;  // the style sheet's fit until then
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(stage.clientWidth * ratio);
+    const height = Math.round(stage.clientHeight * ratio);
+    const scale = Module._intro_picture_scale(width, height, fill ? 1 : 0);
+    const w = Math.round(kWidth * scale);
+    const h = Math.round(kHeight * scale);
+    // The corner on a whole CSS pixel that is a whole device pixel too (every
+    // 4th at 1.25, every 2nd at 1.5): Chromium may round a half CSS pixel up.
+    let step = 1;
+    while (step < 8 && Math.abs(step * ratio - Math.round(step * ratio)) > 1e-6) ++step;
+    const corner = (room) => Math.max(0, Math.floor(room / 2 / ratio / step) * step) + 'px';
+    const s = player.style;
+    s.left = corner(width - w);
+    s.top = corner(height - h);
+    s.width = w / ratio + 'px';
+    s.height = h / ratio + 'px';
+    // The bar's text and buttons grow with the picture.
+    s.setProperty('--u', Math.max(14, Math.min(36, w / ratio / 50)) + 'px');
+    player.classList.add('placed');
+    screen.classList.toggle('smooth', scale < 1);
+    intro.scale = scale;
   }
-  window.addEventListener('resize', fitPicture);
-  document.addEventListener('fullscreenchange', fitPicture);
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', () => {
+    fit();
+    $('fullscreen').setAttribute('aria-label', document.fullscreenElement ? 'leave fullscreen' : 'fullscreen');
+  });
+
+  // ---- the controls
+
+  const playing = () => intro.state === 'running' && !intro.paused;
+  const live = () => intro.state === 'running' || intro.state === 'ended';
 
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => {});
   }
-
-  // ---- controls
-
-  function setPaused(paused) {
-    if (intro.state !== 'running') return;
-    intro.paused = paused;
-    document.getElementById('pause').textContent = paused ? 'play' : 'pause';
+  function toggleFill() {
+    fill = !fill;
+    $('fill').setAttribute('aria-pressed', String(fill));
+    fit();
   }
-  function setMuted(muted) {
-    intro.muted = muted;
-    if (volume) volume.gain.value = muted ? 0 : 1;
-    document.getElementById('mute').textContent = muted ? 'unmute' : 'mute';
-  }
-  document.getElementById('pause').addEventListener('click', () => setPaused(!intro.paused));
-  document.getElementById('mute').addEventListener('click', () => setMuted(!intro.muted));
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  screen.addEventListener('dblclick', toggleFullscreen);
-
-  window.addEventListener('keydown', (event) => {
-    const live = intro.state === 'running' || intro.state === 'held';
-    let handled = true;
-    if (event.key === 'F11') toggleFullscreen();
-    else if (!live) handled = false;
-    else if (event.key === 'Escape' || (event.ctrlKey && (event.key === 'c' || event.key === 'C'))) Module._intro_press_ctrl_c();
-    else if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' || event.key === 'Cancel')) Module._intro_press_ctrl_break();
-    else if (event.key === 'p' || event.key === 'P' || event.key === ' ') setPaused(!intro.paused);
-    else if (event.key === 'm' || event.key === 'M') setMuted(!intro.muted);
-    else if (event.key in kSeekKeys && intro.state === 'running' && !params.has('run-to')) {
-      Module._intro_seek(kSeekKeys[event.key]);
+  let focusBeforeHelp = null;
+  function showHelp(open) {
+    if (open === !help.hidden) return;
+    help.hidden = !open;
+    $('help-button').setAttribute('aria-expanded', String(open));
+    if (open) {
+      focusBeforeHelp = document.activeElement;
+      $('close-help').focus();
+    } else if (focusBeforeHelp) {
+      focusBeforeHelp.focus();
     }
-    else handled = false;
-    if (handled) event.preventDefault();
-  });
-  // Browsers let sound start only after a gesture; the first one resumes it.
-  const resumeSound = () => { if (audioContext && audioContext.state !== 'running') audioContext.resume(); };
-  window.addEventListener('pointerdown', resumeSound);
-  window.addEventListener('keydown', resumeSound);
+  }
+  function escape() {
+    if (!help.hidden) showHelp(false);
+    else if (document.fullscreenElement) document.exitFullscreen();
+  }
+  function showVolume() {
+    const muted = intro.muted;
+    const db = Module._intro_volume_db();
+    if (gain) gain.gain.value = Module._intro_volume_gain();
+    volumeInput.value = db;
+    volumeInput.setAttribute('aria-valuetext', muted ? 'muted' : db + ' dB');
+    $('mute').setAttribute('aria-label', muted ? 'unmute' : 'mute');
+    $('mute').firstChild.firstChild.setAttribute('href', muted ? '#i-muted' : '#i-sound');
+  }
+  function togglePause() {
+    if (intro.state === 'ended') replay();
+    else if (intro.state === 'running') Module._intro_set_paused(intro.paused ? 0 : 1);
+  }
+  // A seek asked after the end starts the next run there.
+  function afterSeek() { if (intro.state === 'ended') replay(); }
 
-  // ---- the text under the picture
+  let saidTimer = 0;
+  function say(text) {
+    $('said').textContent = text;
+    clearTimeout(saidTimer);
+    saidTimer = setTimeout(() => { $('said').textContent = ''; }, 5000);
+  }
+  async function copyLink() {
+    const query = UTF8ToString(Module._intro_link_query(fill ? 1 : 0));
+    const link = location.origin + location.pathname + query;
+    intro.link = link;
+    try {
+      await navigator.clipboard.writeText(link);
+      say('link copied: ' + link);
+    } catch (error) {
+      say('copy this link: ' + link);
+    }
+  }
+
+  const actions = { fill: toggleFill, fullscreen: toggleFullscreen, help: () => showHelp(help.hidden), escape,
+    volume: showVolume, replay: () => replay() };
+  $('play').addEventListener('click', togglePause);
+  $('mute').addEventListener('click', () => { Module._intro_set_muted(intro.muted ? 0 : 1); showVolume(); });
+  volumeInput.addEventListener('input', () => {
+    Module._intro_set_muted(0);
+    Module._intro_set_volume_db(Number(volumeInput.value));
+    showVolume();
+  });
+  $('fill').addEventListener('click', toggleFill);
+  $('link').addEventListener('click', copyLink);
+  $('help-button').addEventListener('click', () => showHelp(help.hidden));
+  $('close-help').addEventListener('click', () => showHelp(false));
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  screen.addEventListener('dblclick', toggleFullscreen);
+  // A click on the picture pauses; a tap shows the bar, or hides it while playing.
+  let idleAtTouch = false;
+  screen.addEventListener('pointerdown', () => { idleAtTouch = !!shown.idle; });
+  screen.addEventListener('pointerup', (event) => {
+    if (event.pointerType !== 'touch') togglePause();
+    else if (!idleAtTouch) {
+      lastActivity = -Infinity;
+      stateShownAt = 0;
+    }
+  });
+
+  // Activity shows the bar at once: before a Tab moves the focus, whose
+  // controls a hidden bar would not take.
+  function wake() {
+    lastActivity = performance.now();
+    stateShownAt = 0;
+    if (shown.idle) {
+      shown.idle = false;
+      player.classList.remove('idle');
+    }
+  }
+  window.addEventListener('keydown', (event) => {
+    resumeSound();
+    wake();
+    if (event.altKey || event.metaKey || !runtimeReady) return;
+    const target = event.target;
+    const activates = event.key === ' ' || event.key === 'Enter';
+    if (target === cover && activates) {
+      event.preventDefault();
+      activate();
+      return;
+    }
+    // A button's or the volume slider's own keys.
+    if (activates && target.matches('button, input')) return;
+    if (target === volumeInput && /^(Arrow|Home|End|Page)/.test(event.key)) return;
+    const effect = withString(event.key, (key) => Module._intro_key(key, event.ctrlKey ? 1 : 0, event.repeat ? 1 : 0,
+      live() ? 1 : 0, intro.state === 'running' || intro.state === 'held' ? 1 : 0));
+    if (!effect) return;
+    event.preventDefault();
+    const action = actions[UTF8ToString(effect)];
+    if (action) action();
+    else afterSeek();
+  });
+  window.addEventListener('pointerdown', resumeSound);
+  for (const type of ['pointermove', 'pointerdown', 'focusin']) {
+    window.addEventListener(type, wake, { passive: true });
+  }
+
+  // ---- the timeline: the run's machine time, a mark at each scene
+
+  const sceneAt = (t) => {
+    let found = null;
+    for (const scene of intro.timeline.scenes) if (scene.start >= 0 && scene.start <= t) found = scene;
+    return found;
+  };
+  const sceneTitle = (scene) => (scene ? scene.title : 'start-up');
+  // Where a pointer stands on the timeline, 0 to 1.
+  const along = (event) => {
+    const box = timeline.getBoundingClientRect();
+    return Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
+  };
+  // The scene whose mark lies within a finger's or a pointer's reach of `fraction`.
+  function markNear(fraction, pointerType) {
+    const reach = (pointerType === 'touch' ? 16 : 6) / timeline.getBoundingClientRect().width;
+    let best = null;
+    intro.timeline.scenes.forEach((scene, index) => {
+      const distance = Math.abs(scene.start / intro.timeline.end - fraction);
+      if (scene.start >= 0 && distance <= reach && (!best || distance < best.distance)) best = { index, distance };
+    });
+    return best;
+  }
+  function showTip(fraction) {
+    const t = fraction * intro.timeline.end;
+    tip.textContent = sceneTitle(sceneAt(t)) + ' \u00b7 ' + t.toFixed(1) + ' s';
+    tip.style.left = 100 * fraction + '%';
+    tip.hidden = false;
+  }
+  const seekable = () => live() && intro.timeline.end > 0;
+  timeline.addEventListener('pointerdown', (event) => {
+    if (!seekable()) return;
+    timeline.setPointerCapture(event.pointerId);
+    dragging = along(event);
+    showTip(dragging);
+  });
+  timeline.addEventListener('pointermove', (event) => {
+    if (!intro.timeline.end) return;
+    if (dragging !== null) dragging = along(event);
+    showTip(along(event));
+  });
+  timeline.addEventListener('pointerup', (event) => {
+    if (dragging === null) return;
+    const fraction = along(event);
+    dragging = null;
+    const mark = markNear(fraction, event.pointerType);
+    if (mark) Module._intro_seek_to_scene(mark.index);
+    else Module._intro_seek_to(fraction * intro.timeline.end);
+    afterSeek();
+  });
+  timeline.addEventListener('pointerleave', () => { if (dragging === null) tip.hidden = true; });
+  timeline.addEventListener('focus', () => { if (intro.timeline.end) showTip(intro.machineTime / intro.timeline.end); });
+  timeline.addEventListener('blur', () => { tip.hidden = true; });
+
+  function learnTheRun(files, seed) {
+    // The worker runs this same script with the module compiled here.
+    const source = 'var Module={instantiateWasm:function(i,d){var m=self.introJob.module;' +
+      'WebAssembly.instantiate(m,i).then(function(x){d(x,m)});return{}}};' +
+      'onmessage=function(e){self.introJob=e.data;importScripts(e.data.script)}';
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    worker.onmessage = (event) => {
+      worker.terminate();
+      const scenes = intro.timeline.scenes;
+      scenes.forEach((scene, i) => { scene.start = event.data.starts[i]; });
+      intro.timeline.end = event.data.end;
+      timeline.setAttribute('aria-valuemax', event.data.end.toFixed(1));
+      const marks = $('marks');
+      for (const scene of scenes) {
+        if (scene.start < 0) continue;
+        const mark = document.createElement('div');
+        mark.className = 'mark';
+        mark.style.left = 100 * scene.start / event.data.end + '%';
+        marks.appendChild(mark);
+      }
+    };
+    load.wasm.then((module) => worker.postMessage({ module, script: new URL('intro.js', location.href).href,
+      query: location.search, seed, files: files.filter((file) => file.bytes) }));
+  }
+
+  // ---- what the page shows of the state, each animation frame, written only when it changes
+
+  const shown = {};
+  function set(key, value, apply) {
+    if (shown[key] === value) return;
+    shown[key] = value;
+    apply(value);
+  }
+  function showState() {
+    const t = intro.machineTime;
+    const state = intro.state;
+    const paused = intro.paused;
+    const end = intro.timeline.end;
+    set('bar', !hasRun || failed() || state === 'ready', (hidden) => { bar.hidden = hidden; });
+    const button = state === 'ended' ? 'replay' : paused || state !== 'running' ? 'play' : 'pause';
+    set('play', button, (name) => {
+      $('play').setAttribute('aria-label', name);
+      $('play').firstChild.firstChild.setAttribute('href', '#i-' + name);
+    });
+    // The bar stays while paused or ended, while in use, and hides after a while of playing.
+    const inUse = dragging !== null || !help.hidden || bar.matches(':hover') ||
+      (bar.contains(document.activeElement) && document.activeElement.matches(':focus-visible'));
+    const idle = playing() && !inUse && performance.now() - lastActivity > kIdleMs;
+    set('idle', idle, (value) => player.classList.toggle('idle', value));
+    // Hidden, the bar's look waits until it shows; its slider's value does not.
+    if (!idle) set('time', t.toFixed(1) + (end ? ' / ' + end.toFixed(1) : '') + ' s', (text) => { $('time').textContent = text; });
+    const at = end ? Math.min(1, (dragging !== null ? dragging * end : t) / end) : 0;
+    if (!idle) set('at', at.toFixed(4), () => {
+      $('played').style.transform = 'scaleX(' + at + ')';
+      $('thumb').style.transform = 'translateX(' + 100 * at + '%)';
+    });
+    // Before the worker has learnt the moments, the scene the machine is in.
+    const current = Module._intro_current_scene();
+    const scene = end ? sceneAt(t) : current >= 0 ? intro.timeline.scenes[current] : null;
+    set('value', t.toFixed(1), (value) => {
+      timeline.setAttribute('aria-valuenow', value);
+      timeline.setAttribute('aria-valuetext', value + ' s, ' + sceneTitle(scene));
+      if (document.activeElement === timeline && end && dragging === null) showTip(at);
+    });
+    let title = 'intro';
+    if (state === 'ended') title += ' - ended';
+    else if (state === 'running' || state === 'held') {
+      if (scene) title += ' - ' + scene.title;
+      if (paused) title += ' - paused at ' + t.toFixed(1) + ' s';
+    }
+    set('title', title, (text) => { document.title = text; });
+  }
+  function animate(now) {
+    if (failed()) return;
+    showFrame();
+    if (now - stateShownAt >= 100 || dragging !== null) {
+      stateShownAt = now;
+      showState();
+    }
+    requestAnimationFrame(animate);
+  }
+
+  // ---- the text over the picture
 
   function write(text) {
     intro.console += text;
-    consoleText.textContent = intro.console;
+    $('console').textContent = intro.console;
   }
   function ended(code) {
     intro.state = 'ended';
     intro.exitCode = code;
-    intro.paused = false;
-    exitText.textContent = 'exit code ' + code;
+    $('exit-code').textContent = 'exit code ' + code;
+    $('notice').textContent = fileProblems.join('\n');
+    showState();
   }
 
   // ---- the run
 
-  // What the page fetched, by DOS name; a missing or unreadable file stays
-  // off the drive, so the program sees it missing as on a PC.
-  const dataFiles = Promise.all(kDataFiles.map(async (name) => {
-    try {
-      const response = await fetch(name);
-      return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : null;
-    } catch (error) {
-      return null;
-    }
-  }));
-  const runtime = new Promise((resolve) => { Module.onRuntimeInitialized = resolve; });
-
-  // The machine options from the URL; false (the message written) for a bad one.
-  function applyOptions() {
-    // No destructuring: the build's minifier mangles it.
-    for (const parameter of params) {
-      const name = parameter[0];
-      const value = parameter[1];
-      if (kPageParameters.includes(name)) continue;
-      // Other parameters (a link's tracking, say) are not the page's.
-      if (!withString(name, (n) => Module._intro_is_machine_option(n))) continue;
-      const problem = withString(name, (n) => withString(value, (v) => Module._intro_set_option(n, v)));
-      if (problem) {
-        write(UTF8ToString(problem) + '\n');
-        return false;
-      }
-    }
-    return true;
-  }
-  function applyStartAt() {
-    if (!params.has('start-at')) return true;
-    const problem = withString(params.get('start-at'), (text) => Module._intro_set_start_at(text));
-    if (problem) write(UTF8ToString(problem) + '\n');
-    return !problem;
-  }
-  function withString(text, use) {
-    const size = lengthBytesUTF8(text) + 1;
-    const pointer = Module._malloc(size);
-    stringToUTF8(text, pointer, size);
-    try { return use(pointer); } finally { Module._free(pointer); }
-  }
-  function putFile(name, bytes) {
-    const pointer = Module._malloc(bytes.length || 1);
-    HEAPU8.set(bytes, pointer);
-    withString(name, (n) => Module._intro_put_file(n, pointer, bytes.length));
-    Module._free(pointer);
-  }
-
-  // The moment to run to, from run-to=SECONDS; -1 paced; null when malformed.
-  function runToSeconds() {
-    if (!params.has('run-to')) return -1;
-    const text = params.get('run-to');
-    const seconds = Number(text);
-    if (text.trim() === '' || !Number.isFinite(seconds) || seconds < 0) {
-      write("run-to: '" + text + "' is not a number of seconds\n");
-      return null;
-    }
-    return seconds;
-  }
-
-  async function start() {
-    const runTo = runToSeconds();
-    if (runTo === null) return ended(kExitBadOption);
-    if (runTo < 0) {
-      try {
-        await openAudio();
-      } catch (error) {
-        console.warn('intro: no sound: ' + error.message);
-      }
-    }
-    if (params.has('record-audio') && intro.audio.sampleRate) {
-      const seconds = Math.max(0, Number(params.get('record-audio')) || 0);
-      const capacity = Math.round(seconds * intro.audio.sampleRate);
-      recording = { capacity, frames: 0, samples: new Float32Array(2 * capacity) };
-      intro.recordedAudio = () => Array.from(recording.samples.subarray(0, 2 * recording.frames));
-    }
-    await runtime;
-    for (const file of await dataFiles) if (file) putFile(file[0], file[1]);
-    if (!applyOptions() || !applyStartAt()) return ended(kExitBadOption);
-    intro.state = 'running';
-    requestAnimationFrame(animate);
+  async function run() {
+    hasRun = true;
     performance.mark('intro-running');
-    const now = new Date();
-    const code = await Module.ccall('intro_run', 'number',
-      ['number', 'number', 'number', 'number', 'number', 'number'],
-      [runTo, now.getHours(), now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10),
-       intro.audio.sampleRate || 48000], { async: true });
+    let code;
+    try {
+      code = await Module.ccall('intro_run', 'number', ['number'], [intro.audio.sampleRate || 48000], { async: true });
+    } catch (error) {
+      load.fail('the intro stopped: ' + error.message);
+      return;
+    }
     performance.mark('intro-ended');
     showFrame();
     ended(code);
   }
+  function replay() {
+    if (intro.state !== 'ended' || !hasRun) return;
+    intro.console = '';
+    intro.exitCode = null;
+    for (const id of ['console', 'exit-code', 'notice']) $(id).textContent = '';
+    intro.state = 'running';
+    run();
+  }
+  // The cover's click, or Enter or Space on it.
+  function activate() {
+    if (intro.state !== 'ready') return;
+    cover.hidden = true;
+    resumeSound();
+    intro.state = 'running';
+    wake();
+    if (runsTo) run();
+    else Module._intro_set_paused(0);
+  }
+  cover.addEventListener('click', activate);
+
+  async function start() {
+    runtimeReady = true;
+    const problem = withString(location.search, (query) => Module._intro_read_parameters(query));
+    if (problem) {
+      cover.hidden = true;
+      write(UTF8ToString(problem) + '\n');
+      ended(Module._intro_usage_exit_code());
+      return;
+    }
+    for (let i = 0; i < sceneCount(); ++i) {
+      intro.timeline.scenes.push({ name: UTF8ToString(Module._intro_scene_name(i)),
+        title: UTF8ToString(Module._intro_scene_title(i)), start: -1 });
+    }
+    volumeInput.min = Module._intro_volume_lowest_db();
+    volumeInput.step = Module._intro_volume_step_db();
+    fill = Module._intro_fills() === 1;
+    $('fill').setAttribute('aria-pressed', String(fill));
+    runsTo = Module._intro_runs_to() === 1;
+    fit();
+    const rows = UTF8ToString(Module._intro_key_help()).trim().split('\n');
+    for (const row of rows) {
+      const line = $('keys').insertRow();
+      for (const text of row.split('\t')) line.insertCell().textContent = text;
+    }
+    const files = await load.files;
+    for (const file of files) {
+      if (file.bytes) putFile(file.name, file.bytes);
+      else fileProblems.push(file.problem);
+    }
+    const now = new Date();
+    const seed = [now.getHours(), now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
+    Module._intro_prepare(seed[0], seed[1], seed[2], seed[3]);
+    learnTheRunLater = () => learnTheRun(files, seed);
+    try {
+      await audioOpening;
+    } catch (error) {
+      console.warn('intro: no sound: ' + error.message);
+    }
+    if (runsTo && audioContext) {
+      // Unpaced to a moment: silent.
+      audioContext.close();
+      output = null;
+      intro.audio.sampleRate = 0;
+    }
+    showVolume();
+    const keep = Module._intro_record_audio_seconds();
+    if (keep >= 0 && intro.audio.sampleRate) {
+      const capacity = Math.round(keep * intro.audio.sampleRate);
+      recording = { capacity, frames: 0, samples: new Float32Array(2 * capacity) };
+      intro.recordedAudio = () => Array.from(recording.samples.subarray(0, 2 * recording.frames));
+    }
+    if (failed()) return;
+    requestAnimationFrame(animate);
+    if (Module._intro_autostart() === 1) {
+      cover.hidden = true;
+      intro.state = 'running';
+      run();
+      return;
+    }
+    // Under the cover the run waits, paused on its first frame (start-at's
+    // when given), for the click that starts it with sound.
+    if (!runsTo) {
+      Module._intro_set_paused(1);
+      run();
+    }
+    intro.state = 'ready';
+    $('cover-text').textContent = 'click to start';
+    cover.setAttribute('aria-label', 'start the intro');
+    $('progress').hidden = true;
+  }
 
   Module.introPage = {
     clockSeconds,
-    get paused() { return intro.paused; },
     audio: handAudio,
     console: write,
     held() {
@@ -326,12 +633,5 @@
       showFrame();
     },
   };
-
-  runtime.then(() => { runtimeReady = true; fitPicture(); });
-  if (params.has('autostart')) {
-    start();
-  } else {
-    cover.hidden = false;
-    cover.addEventListener('click', () => { cover.hidden = true; start(); }, { once: true });
-  }
+  Module.onRuntimeInitialized = () => { if (!failed()) start(); };
 })();

@@ -1,0 +1,45 @@
+#pragma once
+// The web page's URL parameters, as strict as the command line: the machine
+// options and start-at under the command line's names, with its value forms
+// and messages, and the page's own. A name the table does not hold, or one
+// given twice, is refused as the command line refuses it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/common/MachineOptions.h"
+#include "host/common/SeekTarget.h"
+#include "machine/MachineTime.h"
+#include "machine/TimeOfDay.h"
+
+namespace host {
+
+// How the picture fills the page: by the largest whole factor of device
+// pixels, or as large as the page allows.
+enum class PictureScale { Whole, Fill };
+
+struct PageParameters {
+    MachineOptions machine;
+    std::optional<SeekTarget> startAt;
+    std::optional<SeekTarget> runTo;  // unpaced to there, then held
+    bool autostart = false;
+    bool mute = false;
+    PictureScale scale = PictureScale::Whole;
+    std::optional<machine::MachineTime> recordAudio;  // how much of the sound the page keeps, for tests
+};
+
+// Reads a URL's query ("?a=1&b", the "?" optional) the way browsers decode
+// it: "+" is a space, %XX a byte. On the first problem, its one-line message
+// (e.g. "card-memory: '3' is not one of 256, 512, 768, 1024"); `parameters`
+// may then be partly set.
+std::optional<std::string> ReadPageParameters(std::string_view query, PageParameters& parameters);
+
+// A query ("?...") that opens the page on the frame that starts at
+// `shownFrame`: every parameter of `given` that is not the default, the time
+// of day the run was seeded with, and the page's present scale and mute.
+// The run-to, start-at and record-audio of `given` are left out.
+std::string PageLinkQuery(const PageParameters& given, machine::TimeOfDay seed, machine::MachineTime shownFrame,
+                          PictureScale scale, bool muted);
+
+}  // namespace host

@@ -1,0 +1,60 @@
+#include "host/web/PageKeys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace host::web {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array kPause{"p"sv, "P"sv, " "sv};
+constexpr std::array kBack{"ArrowLeft"sv};
+constexpr std::array kForward{"ArrowRight"sv};
+constexpr std::array kStart{"Home"sv};
+constexpr std::array kPrevious{"PageUp"sv};
+constexpr std::array kNext{"PageDown"sv};
+constexpr std::array kMute{"m"sv, "M"sv};
+constexpr std::array kLouder{"+"sv, "="sv};
+constexpr std::array kSofter{"-"sv, "_"sv};
+constexpr std::array kFill{"f"sv, "F"sv};
+constexpr std::array kFullscreen{"F11"sv};
+constexpr std::array kHelp{"?"sv};
+constexpr std::array kEscape{"Escape"sv};
+constexpr std::array kCtrlC{"c"sv, "C"sv};
+// Ctrl+Pause arrives as Pause, or as Cancel on some keyboards' Break key.
+constexpr std::array kCtrlBreak{"Pause"sv, "Cancel"sv};
+
+const std::array kKeys{
+    PageKey{kPause, false, "P, space", "pause and go on; after the end, play again", PlayerControl::TogglePause},
+    PageKey{kBack, false, "\u2190 / \u2192", "seek 5 s back / forward", PlayerControl::SeekBack},
+    PageKey{kForward, false, "", "", PlayerControl::SeekForward},
+    PageKey{kStart, false, "Home", "seek to the start", PlayerControl::SeekToStart},
+    PageKey{kPrevious, false, "PgUp / PgDn", "seek to the previous / next scene", PlayerControl::PreviousScene},
+    PageKey{kNext, false, "", "", PlayerControl::NextScene},
+    PageKey{kMute, false, "M", "mute and unmute", PlayerControl::ToggleMute},
+    PageKey{kLouder, false, "+ / \u2212", "volume 3 dB up / down", PlayerControl::VolumeUp},
+    PageKey{kSofter, false, "", "", PlayerControl::VolumeDown},
+    PageKey{kFill, false, "F", "fill the page, or whole pixels again", PageAction{"fill"}},
+    PageKey{kFullscreen, false, "F11, double-click", "fullscreen", PageAction{"fullscreen"}},
+    PageKey{kHelp, false, "?", "these keys", PageAction{"help"}},
+    PageKey{kEscape, false, "Esc", "leave fullscreen, close this help", PageAction{"escape"}},
+    PageKey{kCtrlC, true, "Ctrl+C", "end the run at once, exit code 255, as on the PC", BreakKey::CtrlC},
+    PageKey{kCtrlBreak, true, "Ctrl+Pause", "record a Ctrl-Break: the run goes on, its end becomes ^C and 255",
+            BreakKey::CtrlBreak},
+    PageKey{{}, false, "click, tap", "on the picture: pause (a tap shows the controls)", std::nullopt},
+};
+
+}  // namespace
+
+std::span<const PageKey> PageKeys() { return kKeys; }
+
+const PageKey* KeyFor(std::string_view key, bool ctrl) {
+    for (const PageKey& row : kKeys) {
+        if (row.ctrl != ctrl) continue;
+        if (std::find(row.keys.begin(), row.keys.end(), key) != row.keys.end()) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace host::web

@@ -1,0 +1,139 @@
+#include "host/web/PageRun.h"
+
+#include <algorithm>
+
+#include "host/common/OutputGate.h"
+#include "host/common/SinkFanOut.h"
+#include "host/web/PageAudio.h"
+#include "host/web/PageCalls.h"
+#include "host/web/PageReplay.h"
+#include "intro/Program.h"
+#include "platform/BreakState.h"
+#include "platform/RunProgram.h"
+
+namespace host::web {
+namespace {
+
+// The program's DOS screen text; what a replay's run wrote before its target
+// was written when the run got there first.
+class PageConsoleText final : public machine::ConsoleSink {
+public:
+    explicit PageConsoleText(const PageReplay& replay) : replay_(replay) {}
+    void written(std::string_view text) override {
+        if (!replay_.replaying()) WriteToPageConsole(text);
+    }
+
+private:
+    const PageReplay& replay_;
+};
+
+// Makes a run's pacer and machine the page's while it lasts.
+class ShownRun {
+public:
+    ShownRun(PagePacer& pacer, machine::Machine& machine) {
+        Run().pacer = &pacer;
+        Run().machine = &machine;
+    }
+    ~ShownRun() {
+        PageRun& run = Run();
+        run.endTime = run.machine->now();
+        if (run.pacer->attached()) run.lastShown = std::min(run.pacer->shownMachineTime(), run.endTime);
+        run.pacer = nullptr;
+        run.machine = nullptr;
+    }
+    ShownRun(const ShownRun&) = delete;
+    ShownRun& operator=(const ShownRun&) = delete;
+};
+
+// One run of the program from the start, replayed up to `target` first;
+// returns its exit code, or leaves by SeekRequested.
+int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
+    PageRun& run = Run();
+    // The start itself needs no replay: the run is shown from its first frame
+    // (a replay would reach it only after the program's first step, its
+    // calibration of the millisecond wait, some 0.1 s).
+    if (target == SeekTarget{machine::MachineTime{0}}) target.reset();
+    const std::optional<SeekTarget>& runTo = run.parameters.runTo;
+    std::optional<PageAudio> audio;
+    if (!runTo) audio.emplace(outputRateHz);
+    PageAudio* const sound = audio ? &*audio : nullptr;
+    PagePacer pacer(sound, runTo, run.controls, run.frames);
+    run.frames.restart();
+    run.scenes.restart();
+    machine::AudioSink noSound;
+    machine::TraceSink noTrace;
+    OutputGate devices(run.frames, sound ? static_cast<machine::AudioSink&>(*sound) : noSound, noTrace,
+                       OutputGate::Shift::No);
+    PageReplay replay(pacer, devices, sound, run.scenes, run.controls.asked, target);
+    TraceFanOut trace;
+    trace.add(run.scenes);
+    trace.add(replay);
+    PageConsoleText console(replay);
+    const machine::MachineOutputs outputs{.frames = &devices,
+                                          .audio = sound ? &devices : nullptr,
+                                          .trace = &trace,
+                                          // Unpaced to a moment, nothing seeks, so the graphics calls need not be told.
+                                          .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo),
+                                          .console = &console,
+                                          .clockListener = &replay,
+                                          .framePixels = machine::PixelOrder::RgbaBytes};
+    machine::Machine machine(run.config, run.drive, outputs);
+    const ShownRun shown(pacer, machine);
+    platform::Keyboard().clear();
+    replay.attach(machine);
+    const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
+    pacer.playOut();
+    return exitCode;
+}
+
+// Where the page's next run starts: start-at for the first, a seek's target
+// after the end, else the start. Unpaced to a moment, the way there is a
+// replay that converts no pictures, up to a little before it; an end on the
+// way replays again to the last frames, so the last picture is shown.
+std::optional<SeekTarget> FirstTarget() {
+    PageRun& run = Run();
+    std::optional<SeekTarget> target = run.replayed ? run.nextStart : run.parameters.startAt;
+    run.nextStart.reset();
+    if (const std::optional<SeekTarget>& runTo = run.parameters.runTo) {
+        target = *runTo;
+        if (const auto* moment = std::get_if<machine::MachineTime>(&*runTo))
+            target = *moment - std::min(*moment, PagePacer::kWholeFramesBefore);
+    }
+    return target;
+}
+
+}  // namespace
+
+PageRun& Run() {
+    static PageRun run;
+    return run;
+}
+
+int RunIntro(double outputRateHz) {
+    PageRun& run = Run();
+    std::optional<SeekTarget> target = FirstTarget();
+    run.replayed = true;
+    run.ended = false;
+    for (;;) {
+        try {
+            const int exitCode = RunFrom(outputRateHz, target);
+            run.ended = true;
+            run.controls = {};
+            return exitCode;
+        } catch (const SeekRequested& seek) {
+            target = seek.target;
+        }
+    }
+}
+
+machine::MachineTime LearnTheRun() {
+    PageRun& run = Run();
+    run.scenes.restart();
+    const machine::MachineOutputs outputs{.trace = &run.scenes, .traceCalls = true};
+    machine::Machine machine(run.config, run.drive, outputs);
+    platform::Keyboard().clear();
+    platform::RunProgram(machine, intro::ProgramMain);
+    return machine.now();
+}
+
+}  // namespace host::web

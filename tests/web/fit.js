@@ -1,0 +1,135 @@
+// The picture fits every screen: in each viewport the whole 640x480 picture
+// is inside it, and at a whole scale each machine pixel is a square of whole
+// device pixels: the screenshot, sampled back at each machine pixel's centre,
+// is the native run's frame. Below one device pixel per machine pixel it is
+// scaled down smoothly; "fill" takes the largest scale, with sharp pixels.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const { describe, it } = require('node:test');
+const { browserAndSite, waitForState } = require('./browser.js');
+const { kTimeOfDay, nativeReference } = require('./native.js');
+
+// Samples a screenshot (PNG bytes) at the centre of each machine pixel of the
+// picture placed at device pixel (x, y) with `scale` device pixels per machine
+// pixel, and counts where it differs from the native frame.
+async function sampledDifference(page, screenshot, frame, placed) {
+  return page.evaluate(async (shotBase64, frameBase64, at) => {
+    const decode = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+        { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return { width: bitmap.width, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    };
+    const [shot, want] = await Promise.all([decode(shotBase64), decode(frameBase64)]);
+    let count = 0;
+    let first = null;
+    let lit = 0;
+    for (let y = 0; y < 480; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const sx = Math.floor(at.x + (x + 0.5) * at.scale);
+        const sy = Math.floor(at.y + (y + 0.5) * at.scale);
+        const s = 4 * (sy * shot.width + sx);
+        const w = 4 * (y * 640 + x);
+        if (want.data[w] || want.data[w + 1] || want.data[w + 2]) ++lit;
+        if (shot.data[s] !== want.data[w] || shot.data[s + 1] !== want.data[w + 1] ||
+            shot.data[s + 2] !== want.data[w + 2]) {
+          if (!first) first = { x, y, got: Array.from(shot.data.slice(s, s + 3)), want: Array.from(want.data.slice(w, w + 3)) };
+          ++count;
+        }
+      }
+    }
+    return { count, first, lit };
+  }, screenshot.toString('base64'), fs.readFileSync(frame).toString('base64'), placed);
+}
+
+// Where the picture is, in CSS and device pixels, and how it is drawn.
+const placement = (page) => page.evaluate(() => {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const ratio = devicePixelRatio;
+  return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height,
+    viewportWidth: innerWidth, viewportHeight: innerHeight, ratio, scale: intro.scale,
+    x: Math.round(box.left * ratio), y: Math.round(box.top * ratio),
+    rendering: getComputedStyle(document.getElementById('screen')).imageRendering };
+});
+
+describe('fit', () => {
+  const context = browserAndSite();
+  const kMoment = 3.5;  // a caption, fully lit
+
+  const viewports = [
+    { width: 375, height: 667, ratio: 2, touch: true, scale: 1 },
+    { width: 667, height: 375, ratio: 1, scale: 375 / 480 },
+    { width: 640, height: 480, ratio: 1, scale: 1 },
+    { width: 1366, height: 768, ratio: 1, scale: 1 },
+    { width: 1280, height: 800, ratio: 1.25, scale: 2 },
+    { width: 2560, height: 1440, ratio: 1.5, scale: 4 },
+    { width: 3840, height: 2160, ratio: 1, scale: 4 },
+  ];
+  for (const view of viewports) {
+    const what = `${view.width}x${view.height} at device scale ${view.ratio}${view.touch ? ' with touch' : ''}`;
+    it(`shows the whole picture in ${what}, ${Number.isInteger(view.scale) ? 'each pixel a square of device pixels' : 'scaled down smoothly'}`, async () => {
+      const reference = await nativeReference();
+      const page = await context.browser.newPage();
+      try {
+        await page.setViewport({ width: view.width, height: view.height, deviceScaleFactor: view.ratio,
+          hasTouch: !!view.touch, isMobile: !!view.touch });
+        await page.goto(`${context.site.url}?autostart&run-to=${kMoment}&time-of-day=${kTimeOfDay}`);
+        await waitForState(page, ['held']);
+        // With the bar shown too: it lies over the picture and moves nothing.
+        await page.mouse.move(view.width / 2, view.height - 5);
+        const placed = await placement(page);
+        assert.ok(Math.abs(placed.scale - view.scale) < 1e-9, `scale ${placed.scale}, not ${view.scale}`);
+        assert.ok(placed.left >= 0 && placed.top >= 0 && placed.right <= placed.viewportWidth + 1e-6 &&
+          placed.bottom <= placed.viewportHeight + 1e-6, `the picture ${JSON.stringify(placed)} is inside the viewport`);
+        assert.ok(Math.abs(placed.width / placed.height - 4 / 3) < 0.01, `4:3, not ${placed.width}x${placed.height}`);
+        // Centred, its corner on a CSS pixel that is a whole device pixel too (every 2nd at 1.5).
+        assert.ok(Math.abs(placed.left - (placed.viewportWidth - placed.right)) <= 2 &&
+          Math.abs(placed.top - (placed.viewportHeight - placed.bottom)) <= 2, 'centred');
+        if (view.touch) {
+          const small = await page.evaluate(() => [...document.querySelectorAll('#bar button, #timeline')]
+            .map((e) => ({ id: e.id, box: e.getBoundingClientRect() }))
+            .filter((e) => e.box.width < 44 || e.box.height < 44).map((e) => e.id));
+          assert.deepEqual(small, [], 'touch targets are at least 44 CSS px');
+        }
+        if (!Number.isInteger(view.scale)) {
+          assert.equal(placed.rendering, 'auto', 'scaled down smoothly');
+          return;
+        }
+        assert.equal(placed.rendering, 'pixelated');
+        const frame = await page.evaluate(() => intro.frame);
+        // The bar off the picture for the picture's own pixels.
+        await page.evaluate(() => { document.getElementById('bar').style.visibility = 'hidden'; });
+        const shot = await page.screenshot({ type: 'png' });
+        const difference = await sampledDifference(page, shot, reference.framePath(frame),
+          { x: placed.x, y: placed.y, scale: view.scale });
+        assert.ok(difference.lit > 1000, `frame ${frame} of the native run shows the caption`);
+        assert.deepEqual({ count: difference.count, first: difference.first }, { count: 0, first: null },
+          `the screen's device pixels differ from native frame ${frame}`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
+  it('fills the viewport with sharp pixels with scale=fill, and the F key and the fill button toggle it', async () => {
+    const page = await context.browser.newPage();
+    try {
+      await page.setViewport({ width: 1366, height: 768 });
+      await page.goto(`${context.site.url}?autostart&run-to=0&scale=fill`);
+      await waitForState(page, ['held']);
+      const filled = await placement(page);
+      assert.deepEqual({ width: filled.width, height: filled.height, rendering: filled.rendering },
+        { width: 1024, height: 768, rendering: 'pixelated' });
+      await page.keyboard.press('f');
+      assert.deepEqual(await page.evaluate(() => [intro.scale, document.getElementById('fill').getAttribute('aria-pressed')]),
+        [1, 'false']);
+      await page.click('#fill');
+      assert.equal((await placement(page)).width, 1024);
+    } finally {
+      await page.close();
+    }
+  });
+});
