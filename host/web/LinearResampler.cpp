@@ -19,10 +19,11 @@ void LinearResampler::add(machine::MachineTime firstSampleTime, double sampleRat
         if (!havePrevious_) {
             havePrevious_ = true;
             previousSeconds_ = seconds;
-            for (; nextFrame_ / outputRateHz_ < seconds; ++nextFrame_) out.insert(out.end(), {0.0f, 0.0f});
+            for (; static_cast<double>(nextFrame_) / outputRateHz_ < seconds; ++nextFrame_) out.insert(out.end(), {0.0f, 0.0f});
         }
         const double span = seconds - previousSeconds_;
-        for (double at = nextFrame_ / outputRateHz_; at <= seconds; at = ++nextFrame_ / outputRateHz_) {
+        for (double at = static_cast<double>(nextFrame_) / outputRateHz_; at <= seconds;
+             at = static_cast<double>(++nextFrame_) / outputRateHz_) {
             const float weight = span > 0 ? static_cast<float>((at - previousSeconds_) / span) : 1.0f;
             out.push_back(previousLeft_ + (left - previousLeft_) * weight);
             out.push_back(previousRight_ + (right - previousRight_) * weight);
