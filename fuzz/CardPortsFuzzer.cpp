@@ -63,12 +63,12 @@ private:
     void step(fuzz::FuzzInput& input) {
         const std::uint8_t op = input.u8();
         switch (op % 8) {
-        case 0: now_ += input.u8() * machine::kMicrosecond; break;
-        case 1: now_ += input.u8() * 100 * machine::kMicrosecond; break;
-        case 2: card_.catchUp(now_); break;
-        case 3: poke(input.u16(), input.u8(), input.u8()); break;
-        case 4: peek(input.u16(), input.u8()); break;
-        default: rawAccess(op, input); break;
+            case 0: now_ += input.u8() * machine::kMicrosecond; break;
+            case 1: now_ += input.u8() * 100 * machine::kMicrosecond; break;
+            case 2: card_.catchUp(now_); break;
+            case 3: poke(input.u16(), input.u8(), input.u8()); break;
+            case 4: peek(input.u16(), input.u8()); break;
+            default: rawAccess(op, input); break;
         }
     }
 
@@ -117,9 +117,12 @@ private:
         // The select and data ports may move the DRAM address: it is known again only after the next selectDram.
         const bool movesAddress = write && port <= kDataHigh && port + (word ? 1 : 0) >= kRegisterSelect;
         if (write) {
-            if (word) bus_.out16(port, value, now_);
-            else bus_.out8(port, static_cast<std::uint8_t>(value), now_);
-            if (reachesDram && addressKnown_) remember(static_cast<std::uint8_t>(port == kDramData ? value : value >> 8));
+            if (word)
+                bus_.out16(port, value, now_);
+            else
+                bus_.out8(port, static_cast<std::uint8_t>(value), now_);
+            if (reachesDram && addressKnown_)
+                remember(static_cast<std::uint8_t>(port == kDramData ? value : value >> 8));
             if (reachesDram && !addressKnown_) shadow_.clear();
         } else {
             const std::uint16_t read = word ? bus_.in16(port, now_) : bus_.in8(port, now_);

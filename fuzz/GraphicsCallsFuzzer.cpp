@@ -69,14 +69,17 @@ void CallInitGraph(fuzz::FuzzInput& in) {
     const std::uint8_t pick = in.u8();
     std::int16_t driver = pick & 1 ? in.i16() : graphics::VGA;
     std::int16_t mode = pick & 2 ? in.i16() : graphics::VGAHi;
-    const std::string path = pick & 4 ? in.text(in.u8() % 80) : std::string(kDriverPaths[(pick >> 3) % kDriverPaths.size()]);
+    const std::string path =
+        pick & 4 ? in.text(in.u8() % 80) : std::string(kDriverPaths[(pick >> 3) % kDriverPaths.size()]);
     const std::int16_t asked = driver;
     graphics::InitGraph(driver, mode, path);
     // On failure the driver argument holds the (negative) result; on success it is untouched.
     FUZZ_CHECK(driver == asked || driver < 0);
     const bool loaded = driver >= 0 && driver == asked;
-    if (loaded) expected = Expectation{.driverLoaded = true};
-    else expected.driverLoaded = false;
+    if (loaded)
+        expected = Expectation{.driverLoaded = true};
+    else
+        expected.driverLoaded = false;
 }
 
 void CallOne(fuzz::FuzzInput& in) {
@@ -101,21 +104,21 @@ void CallOne(fuzz::FuzzInput& in) {
     const std::string text = op == 6 ? in.text(in.u16() % 600) : std::string();
     BeforeDrawing();
     switch (op) {
-    case 4: graphics::SetColor(in.u16()); break;
-    case 5: graphics::SetTextStyle(first, second, third); break;
-    case 6: graphics::OutTextXY(a, b, text); break;
-    case 7:
-        graphics::ClearDevice();
-        expected.x = expected.y = 0;
-        break;
-    case 8: graphics::SetLineStyle(first, in.u16(), third); break;
-    case 9: graphics::Line(a, b, c, d); break;
-    case 10:
-        graphics::MoveTo(a, b);
-        expected.x = a;
-        expected.y = b;
-        break;
-    default: graphics::SetRGBPalette(a, b, c, d); break;
+        case 4: graphics::SetColor(in.u16()); break;
+        case 5: graphics::SetTextStyle(first, second, third); break;
+        case 6: graphics::OutTextXY(a, b, text); break;
+        case 7:
+            graphics::ClearDevice();
+            expected.x = expected.y = 0;
+            break;
+        case 8: graphics::SetLineStyle(first, in.u16(), third); break;
+        case 9: graphics::Line(a, b, c, d); break;
+        case 10:
+            graphics::MoveTo(a, b);
+            expected.x = a;
+            expected.y = b;
+            break;
+        default: graphics::SetRGBPalette(a, b, c, d); break;
     }
     AfterDrawing();
 }

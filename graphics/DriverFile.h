@@ -50,8 +50,8 @@ struct DriverDescription {
 };
 
 struct ParsedDriverFile {
-    std::int16_t result = 0;          // grOk, or grInvalidDriver for a file not in this format
-    DriverDescription description;    // valid only when result is grOk
+    std::int16_t result = 0;        // grOk, or grInvalidDriver for a file not in this format
+    DriverDescription description;  // valid only when result is grOk
 };
 
 // Reads a driver file; any deviation from the layout gives grInvalidDriver.

@@ -15,7 +15,7 @@ namespace graphics {
 
 // Drivers and modes.
 inline constexpr std::int16_t VGA = 9;
-inline constexpr std::int16_t VGAHi = 2;   // 640x480, 16 colours
+inline constexpr std::int16_t VGAHi = 2;  // 640x480, 16 colours
 // Fonts and directions.
 inline constexpr std::uint16_t DefaultFont = 0;  // the 8x8 bitmap font
 inline constexpr std::uint16_t HorizDir = 0;

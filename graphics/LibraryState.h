@@ -29,7 +29,7 @@ struct LibraryState {
     std::uint8_t colour = 15;  // a palette entry
     LineStyle line;
     TextStyle text;
-    std::int16_t x = 0;        // the current position
+    std::int16_t x = 0;  // the current position
     std::int16_t y = 0;
     std::int16_t result = grOk;
 };

@@ -50,10 +50,10 @@ LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::in
     const std::int64_t length = xMajor ? adx : ady;
     const std::int64_t minor = xMajor ? ady : adx;
 
-    const StepRange alongX = xMajor ? MajorRange(x1, sx, length, kScreenWidth - 1)
-                                    : MinorRange(x1, sx, length, minor, kScreenWidth - 1);
-    const StepRange alongY = xMajor ? MinorRange(y1, sy, length, minor, kScreenHeight - 1)
-                                    : MajorRange(y1, sy, length, kScreenHeight - 1);
+    const StepRange alongX =
+        xMajor ? MajorRange(x1, sx, length, kScreenWidth - 1) : MinorRange(x1, sx, length, minor, kScreenWidth - 1);
+    const StepRange alongY =
+        xMajor ? MinorRange(y1, sy, length, minor, kScreenHeight - 1) : MajorRange(y1, sy, length, kScreenHeight - 1);
     const std::int64_t first = std::max(alongX.first, alongY.first);
     const std::int64_t last = std::min(alongX.last, alongY.last);
     if (last < first) return {};

@@ -14,8 +14,7 @@ namespace {
 // every on-screen position, a write for every pixel lit.
 void DrawLineAndSpend(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
     const LibraryState& state = Library();
-    const LineWork work =
-        DrawClippedLine(platform::ScreenMemory(), x1, y1, x2, y2, state.colour, state.line.pattern);
+    const LineWork work = DrawClippedLine(platform::ScreenMemory(), x1, y1, x2, y2, state.colour, state.line.pattern);
     platform::SpendDrawing({.lineSteps = work.positions, .pixelWrites = work.pixels, .fillBytes = 0});
 }
 

@@ -9,8 +9,8 @@ namespace graphics {
 using platform::kScreenHeight;
 using platform::kScreenWidth;
 
-std::uint32_t DrawGlyph(platform::VideoMemory& memory, std::int32_t x, std::int32_t y, unsigned char c,
-                        int size, std::uint8_t colour) {
+std::uint32_t DrawGlyph(platform::VideoMemory& memory, std::int32_t x, std::int32_t y, unsigned char c, int size,
+                        std::uint8_t colour) {
     const auto glyph = DefaultFontGlyph(c);
     std::uint32_t written = 0;
     for (int row = 0; row < kGlyphSize; ++row) {

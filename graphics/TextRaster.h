@@ -10,7 +10,7 @@ namespace graphics {
 
 // Draws the glyph of `c` with its cell's top left corner at (x, y); returns
 // the number of pixels written.
-std::uint32_t DrawGlyph(platform::VideoMemory& memory, std::int32_t x, std::int32_t y, unsigned char c,
-                        int size, std::uint8_t colour);
+std::uint32_t DrawGlyph(platform::VideoMemory& memory, std::int32_t x, std::int32_t y, unsigned char c, int size,
+                        std::uint8_t colour);
 
 }  // namespace graphics

@@ -1,5 +1,5 @@
-#include "platform/Ports.h"
 #include "gus/Registers.h"
+#include "platform/Ports.h"
 
 namespace gus {
 namespace {

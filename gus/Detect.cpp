@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "platform/Environment.h"
 #include "gus/Registers.h"
+#include "platform/Environment.h"
 
 namespace gus {
 namespace {
@@ -36,14 +36,11 @@ void ReadEnvironmentVariable() {
 void RemoveLeadingBlanks() {
     const std::string_view text = GusEnv.text();
     const std::size_t blanks = std::min(text.find_first_not_of(kBlank), text.size());
-    std::copy(GusEnv.characters.begin() + blanks, GusEnv.characters.begin() + GusEnv.length,
-              GusEnv.characters.begin());
+    std::copy(GusEnv.characters.begin() + blanks, GusEnv.characters.begin() + GusEnv.length, GusEnv.characters.begin());
     GusEnv.length = static_cast<std::uint8_t>(GusEnv.length - blanks);
 }
 
-bool IsCardPort(std::uint16_t port) {
-    return port >= kLowestPort && port <= kHighestPort && port % kPortStep == 0;
-}
+bool IsCardPort(std::uint16_t port) { return port >= kLowestPort && port <= kHighestPort && port % kPortStep == 0; }
 
 // Probes the port ULTRASND names, when it names one a card could sit at.
 void ProbeNamedPort() {

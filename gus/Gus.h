@@ -28,13 +28,13 @@ struct EnvironmentText {
 };
 
 // The driver's state, living for the whole run.
-extern std::uint16_t GusBase;      // base port of the card; 0 = no card found
-extern EnvironmentText GusEnv;     // ULTRASND, leading blanks removed
-extern bool GusFound;              // the last detection found a card
-extern std::uint16_t GusMemoryKB;  // on-board memory in KiB, set when a card was found
-extern std::uint8_t GusVoices;     // active voices of the last reset
-extern std::uint16_t FreqDivisor;  // Hz to frequency-control value
-extern std::uint8_t SelectedVoice; // last voice written through the cache; 0xFF = none
+extern std::uint16_t GusBase;       // base port of the card; 0 = no card found
+extern EnvironmentText GusEnv;      // ULTRASND, leading blanks removed
+extern bool GusFound;               // the last detection found a card
+extern std::uint16_t GusMemoryKB;   // on-board memory in KiB, set when a card was found
+extern std::uint8_t GusVoices;      // active voices of the last reset
+extern std::uint16_t FreqDivisor;   // Hz to frequency-control value
+extern std::uint8_t SelectedVoice;  // last voice written through the cache; 0xFF = none
 
 // Voice count 1..32 to its Hz divisor (entry k - 1 serves k voices).
 extern const std::array<std::uint16_t, 32> DivisorTable;

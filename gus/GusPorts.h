@@ -59,8 +59,8 @@ inline constexpr std::uint32_t kLowAddressBits = 0x7F;
 inline constexpr int kLowAddressShift = 9;
 
 // Values of the reset register.
-inline constexpr std::uint8_t kResetHold = 0;         // the chip held in reset
-inline constexpr std::uint8_t kResetRun = 1;          // the chip runs
+inline constexpr std::uint8_t kResetHold = 0;           // the chip held in reset
+inline constexpr std::uint8_t kResetRun = 1;            // the chip runs
 inline constexpr std::uint8_t kResetRunWithOutput = 7;  // runs, output and interrupts enabled
 
 // Both stop bits of voice and ramp control.

@@ -29,9 +29,7 @@ void GusSetVoiceAddresses(std::uint8_t voice, CardAddress current, CardAddress l
 
 void GusStartVoice(std::uint8_t voice) { ModifyVoiceControl(voice, kClearStopBits, 0); }
 
-void GusStopVoice(std::uint8_t voice) {
-    ModifyVoiceControl(voice, kClearStopBits, kStopBits);
-}
+void GusStopVoice(std::uint8_t voice) { ModifyVoiceControl(voice, kClearStopBits, kStopBits); }
 
 // The high register is read first; the fraction of the low one is dropped.
 CardAddress GusVoicePosition(std::uint8_t voice) {

@@ -29,12 +29,12 @@ void Gf1Card::attach(PortBus& bus, std::uint16_t base) {
 std::uint8_t Gf1Card::read8(std::uint16_t offset, MachineTime at) {
     syncTo(at);
     switch (static_cast<Gf1Port>(offset)) {
-    case Gf1Port::IrqStatus: return 0;  // no interrupt is ever pending
-    case Gf1Port::VoiceSelect: return voiceSelect_;
-    case Gf1Port::RegisterSelect: return registerSelect_;
-    case Gf1Port::DataLow: return static_cast<std::uint8_t>(readData(DataLane::Low));
-    case Gf1Port::DataHigh: return static_cast<std::uint8_t>(readData(DataLane::High));
-    case Gf1Port::DramData: return memory_.read(dramAddress());
+        case Gf1Port::IrqStatus: return 0;  // no interrupt is ever pending
+        case Gf1Port::VoiceSelect: return voiceSelect_;
+        case Gf1Port::RegisterSelect: return registerSelect_;
+        case Gf1Port::DataLow: return static_cast<std::uint8_t>(readData(DataLane::Low));
+        case Gf1Port::DataHigh: return static_cast<std::uint8_t>(readData(DataLane::High));
+        case Gf1Port::DramData: return memory_.read(dramAddress());
     }
     return 0xFF;
 }
@@ -42,12 +42,12 @@ std::uint8_t Gf1Card::read8(std::uint16_t offset, MachineTime at) {
 void Gf1Card::write8(std::uint16_t offset, std::uint8_t value, MachineTime at) {
     syncTo(at);
     switch (static_cast<Gf1Port>(offset)) {
-    case Gf1Port::IrqStatus: break;  // the mix control register: nothing it switches is simulated
-    case Gf1Port::VoiceSelect: voiceSelect_ = value; break;
-    case Gf1Port::RegisterSelect: registerSelect_ = value; break;
-    case Gf1Port::DataLow: writeData(DataLane::Low, value); break;
-    case Gf1Port::DataHigh: writeData(DataLane::High, value); break;
-    case Gf1Port::DramData: memory_.write(dramAddress(), value); break;
+        case Gf1Port::IrqStatus: break;  // the mix control register: nothing it switches is simulated
+        case Gf1Port::VoiceSelect: voiceSelect_ = value; break;
+        case Gf1Port::RegisterSelect: registerSelect_ = value; break;
+        case Gf1Port::DataLow: writeData(DataLane::Low, value); break;
+        case Gf1Port::DataHigh: writeData(DataLane::High, value); break;
+        case Gf1Port::DramData: memory_.write(dramAddress(), value); break;
     }
 }
 
@@ -97,8 +97,8 @@ void Gf1Card::advanceVoices(std::uint64_t ticks) {
 
 void Gf1Card::mixSamples(std::size_t count) {
     const std::size_t first = block_.size();
-    block_.resize(first + count);  // silence
-    if (!(reset_ & kRun)) return;  // held in reset: nothing moves
+    block_.resize(first + count);                                // silence
+    if (!(reset_ & kRun)) return;                                // held in reset: nothing moves
     if (!(reset_ & kOutputEnable)) return advanceVoices(count);  // the voices play, nothing is heard
     std::fill_n(mix_.begin(), 2 * count, 0);
     for (Gf1Voice& voice : mixedVoices())

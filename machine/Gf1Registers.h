@@ -70,9 +70,9 @@ constexpr bool IsWordRegister(std::uint8_t number) {
 
 // Bits shared by voice control (0x00) and volume ramp control (0x0D).
 enum Gf1ControlBit : std::uint8_t {
-    kStopped = 0x01,        // set by the chip at a non-looping end, or written
-    kStop = 0x02,           // stop request; runs only with bits 0 and 1 clear
-    kSixteenBit = 0x04,     // voice: 16-bit samples (ramp: roll over, stored only)
+    kStopped = 0x01,     // set by the chip at a non-looping end, or written
+    kStop = 0x02,        // stop request; runs only with bits 0 and 1 clear
+    kSixteenBit = 0x04,  // voice: 16-bit samples (ramp: roll over, stored only)
     kLoop = 0x08,
     kBidirectional = 0x10,  // turns at either end; only together with kLoop
     kIrqEnable = 0x20,      // stored only

@@ -30,8 +30,8 @@ template <bool kSixteenBit, bool kBackward>
 Gf1Address MixRun(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* memory, Gf1Address position,
                   std::int32_t step, PanGains gains) {
     for (std::uint32_t tick = 0; tick < ticks; ++tick) {
-        const std::uint32_t address = (static_cast<std::uint32_t>(position) >> kAddressFractionBits) &
-                                      Gf1Memory::kAddressMask;
+        const std::uint32_t address =
+            (static_cast<std::uint32_t>(position) >> kAddressFractionBits) & Gf1Memory::kAddressMask;
         const int here = SampleAt<kSixteenBit>(memory, address);
         const int next = SampleAt<kSixteenBit>(memory, (address + 1) & Gf1Memory::kAddressMask);
         const int sample = here + (((next - here) * (position & (kOneSample - 1))) >> kAddressFractionBits);

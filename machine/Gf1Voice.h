@@ -36,10 +36,10 @@ struct Gf1Voice {
     Gf1Address loopStart = 0;
     Gf1Address loopEnd = 0;
     Gf1Address position = 0;
-    std::uint16_t volume = 0;     // 12 bits
+    std::uint16_t volume = 0;  // 12 bits
     std::uint8_t pan = 7;
-    std::uint8_t rampRate = 0;    // bits 7-6: every 1/8/64/512 ticks, bits 5-0: step
-    std::uint8_t rampStart = 0;   // top 8 bits of a 12-bit volume
+    std::uint8_t rampRate = 0;   // bits 7-6: every 1/8/64/512 ticks, bits 5-0: step
+    std::uint8_t rampStart = 0;  // top 8 bits of a 12-bit volume
     std::uint8_t rampEnd = 0;
     std::uint8_t rampControl = kStopped | kStop;
     std::uint32_t rampTicks = 0;  // ticks since the ramp last stepped

@@ -25,7 +25,7 @@ struct MachineOutputs {
     FrameSink* frames = nullptr;
     AudioSink* audio = nullptr;
     TraceSink* trace = nullptr;
-    bool traceCalls = false;       // format port and graphics events for the trace sink
+    bool traceCalls = false;  // format port and graphics events for the trace sink
     ConsoleSink* console = nullptr;
     ClockListener* clockListener = nullptr;
     PixelOrder framePixels = PixelOrder::Xrgb;

@@ -77,8 +77,9 @@ __attribute__((target("ssse3"))) PaletteRowResult ConvertPaletteRowSsse3(const s
         const __m128i red = _mm_shuffle_epi8(planes[2], index), top = _mm_shuffle_epi8(planes[3], index);
         const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green), blueGreenHigh = _mm_unpackhi_epi8(blue, green);
         const __m128i redTopLow = _mm_unpacklo_epi8(red, top), redTopHigh = _mm_unpackhi_epi8(red, top);
-        const __m128i words[4] = {_mm_unpacklo_epi16(blueGreenLow, redTopLow), _mm_unpackhi_epi16(blueGreenLow, redTopLow),
-                                  _mm_unpacklo_epi16(blueGreenHigh, redTopHigh), _mm_unpackhi_epi16(blueGreenHigh, redTopHigh)};
+        const __m128i words[4] = {
+            _mm_unpacklo_epi16(blueGreenLow, redTopLow), _mm_unpackhi_epi16(blueGreenLow, redTopLow),
+            _mm_unpacklo_epi16(blueGreenHigh, redTopHigh), _mm_unpackhi_epi16(blueGreenHigh, redTopHigh)};
         for (int i = 0; i < 4; ++i) {
             auto* out = reinterpret_cast<__m128i*>(target + x + 4 * i);
             difference = _mm_or_si128(difference, _mm_xor_si128(_mm_loadu_si128(out), words[i]));
@@ -109,11 +110,14 @@ __attribute__((target("avx2"))) PaletteRowResult ConvertPaletteRowAvx2(const std
         shownHigh = _mm256_or_si256(shownHigh, _mm256_shuffle_epi8(highBits, index));
         const __m256i blue = _mm256_shuffle_epi8(blueTable, index), green = _mm256_shuffle_epi8(greenTable, index);
         const __m256i red = _mm256_shuffle_epi8(redTable, index), top = _mm256_shuffle_epi8(topTable, index);
-        const __m256i blueGreenLow = _mm256_unpacklo_epi8(blue, green), blueGreenHigh = _mm256_unpackhi_epi8(blue, green);
+        const __m256i blueGreenLow = _mm256_unpacklo_epi8(blue, green),
+                      blueGreenHigh = _mm256_unpackhi_epi8(blue, green);
         const __m256i redTopLow = _mm256_unpacklo_epi8(red, top), redTopHigh = _mm256_unpackhi_epi8(red, top);
         // Each 128-bit lane holds its own 16 pixels: pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27, 12-15 | 28-31.
-        const __m256i a = _mm256_unpacklo_epi16(blueGreenLow, redTopLow), b = _mm256_unpackhi_epi16(blueGreenLow, redTopLow);
-        const __m256i c = _mm256_unpacklo_epi16(blueGreenHigh, redTopHigh), d = _mm256_unpackhi_epi16(blueGreenHigh, redTopHigh);
+        const __m256i a = _mm256_unpacklo_epi16(blueGreenLow, redTopLow),
+                      b = _mm256_unpackhi_epi16(blueGreenLow, redTopLow);
+        const __m256i c = _mm256_unpacklo_epi16(blueGreenHigh, redTopHigh),
+                      d = _mm256_unpackhi_epi16(blueGreenHigh, redTopHigh);
         const __m256i words[4] = {_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(c, d, 0x20),
                                   _mm256_permute2x128_si256(a, b, 0x31), _mm256_permute2x128_si256(c, d, 0x31)};
         for (int i = 0; i < 4; ++i) {

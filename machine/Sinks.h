@@ -20,9 +20,9 @@ enum class PixelOrder { Xrgb, RgbaBytes };
 // bottom. The pixels are valid only during the call.
 struct ScannedFrame {
     std::uint64_t number = 0;
-    MachineTime start = 0;          // the moment its first visible line was read
+    MachineTime start = 0;  // the moment its first visible line was read
     std::span<const std::uint32_t> pixels;
-    bool sameAsPrevious = false;    // no line differs from the frame before
+    bool sameAsPrevious = false;  // no line differs from the frame before
 };
 
 class FrameSink {
@@ -41,7 +41,8 @@ struct StereoSample {
 class AudioSink {
 public:
     virtual ~AudioSink() = default;
-    virtual void audioMixed(MachineTime /*firstSampleTime*/, double /*sampleRateHz*/, std::span<const StereoSample> /*samples*/) {}
+    virtual void audioMixed(MachineTime /*firstSampleTime*/, double /*sampleRateHz*/,
+                            std::span<const StereoSample> /*samples*/) {}
 };
 
 enum class PortAccess : std::uint8_t { Out8, Out16, In8, In16 };

@@ -34,8 +34,7 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
     if (!ReadTwoDigits(text, 0, 24, t.hour) || !ReadTwoDigits(text, 3, 60, t.minute) ||
         !ReadTwoDigits(text, 6, 60, t.second))
         return std::nullopt;
-    if (text.size() == 11 && (text[8] != '.' || !ReadTwoDigits(text, 9, 100, t.hundredths)))
-        return std::nullopt;
+    if (text.size() == 11 && (text[8] != '.' || !ReadTwoDigits(text, 9, 100, t.hundredths))) return std::nullopt;
     return t;
 }
 

@@ -10,8 +10,8 @@
 namespace machine {
 namespace {
 
-constexpr std::array<std::uint8_t, VgaDisplay::kPaletteEntries> kDefaultPaletteEntries{
-    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+constexpr std::array<std::uint8_t, VgaDisplay::kPaletteEntries> kDefaultPaletteEntries{0,  1,  2,  3,  4,  5,  20, 7,
+                                                                                       56, 57, 58, 59, 60, 61, 62, 63};
 
 // Registers 0-63 after the mode is set hold the 64 colours of the 6-bit
 // scheme: bits 5, 4, 3 add a third of full level to red, green and blue,
@@ -152,10 +152,9 @@ void VgaDisplay::setPaletteEntry(MachineTime at, int entry, std::uint8_t colourR
 
 void VgaDisplay::setColourRegister(MachineTime at, int colourRegister, Rgb6 colour) {
     syncTo(at);
-    colourRegisters_[colourRegister & 0xFF] = Rgb6{
-        static_cast<std::uint8_t>(colour.red & 0x3F),
-        static_cast<std::uint8_t>(colour.green & 0x3F),
-        static_cast<std::uint8_t>(colour.blue & 0x3F)};
+    colourRegisters_[colourRegister & 0xFF] =
+        Rgb6{static_cast<std::uint8_t>(colour.red & 0x3F), static_cast<std::uint8_t>(colour.green & 0x3F),
+             static_cast<std::uint8_t>(colour.blue & 0x3F)};
     refreshLookup();
 }
 

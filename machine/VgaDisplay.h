@@ -30,7 +30,7 @@ class VgaDisplay {
 public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 480;
-    static constexpr int kLinesPerFrame = 525;   // 480 visible, 45 of vertical blank
+    static constexpr int kLinesPerFrame = 525;  // 480 visible, 45 of vertical blank
     static constexpr int kPaletteEntries = 16;
     static constexpr int kColourRegisters = 256;
 
@@ -116,13 +116,13 @@ private:
     // show none of the entries that change.
     std::uint64_t nextLine_ = 0;
     MachineTime lastAccess_ = 0;
-    std::vector<std::uint32_t> frame_;             // what the beam has drawn, in order_
-    std::array<bool, kHeight> rowDirty_{};         // pixels written since the row was read
-    std::array<std::uint16_t, kHeight> rowEntries_{};  // which entries the row showed, one bit each
-    std::array<std::uint64_t, kHeight> rowGeneration_{};  // the palette generation it was read at
-    std::uint64_t paletteGeneration_ = 0;          // counts palette changes
+    std::vector<std::uint32_t> frame_;                              // what the beam has drawn, in order_
+    std::array<bool, kHeight> rowDirty_{};                          // pixels written since the row was read
+    std::array<std::uint16_t, kHeight> rowEntries_{};               // which entries the row showed, one bit each
+    std::array<std::uint64_t, kHeight> rowGeneration_{};            // the palette generation it was read at
+    std::uint64_t paletteGeneration_ = 0;                           // counts palette changes
     std::array<std::uint64_t, kPaletteEntries> entryGeneration_{};  // when each entry's colour last changed
-    std::array<std::uint32_t, kPaletteEntries> lookup_{};  // each entry's colour as a pixel word
+    std::array<std::uint32_t, kPaletteEntries> lookup_{};           // each entry's colour as a pixel word
     bool frameChanged_ = true;
     bool picturesWanted_ = true;
 };

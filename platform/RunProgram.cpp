@@ -27,7 +27,8 @@ void CalibrateMillisecondWait(machine::Machine& m) {
 // `value` in `base`, upper case, at least `digits` digits, as the runtime writes numbers.
 std::string Digits(unsigned value, unsigned base, std::size_t digits) {
     std::string text;
-    for (; value != 0 || text.size() < digits; value /= base) text.insert(text.begin(), "0123456789ABCDEF"[value % base]);
+    for (; value != 0 || text.size() < digits; value /= base)
+        text.insert(text.begin(), "0123456789ABCDEF"[value % base]);
     return text;
 }
 
@@ -41,9 +42,7 @@ void WriteRuntimeErrorReport(int errorNumber, CodeAddress where) {
 
 void EndProgram(int exitCode) { throw ProgramEnded{exitCode, false, {}}; }
 
-void EndWithRuntimeError(std::uint16_t errorNumber, CodeAddress where) {
-    throw ProgramEnded{errorNumber, true, where};
-}
+void EndWithRuntimeError(std::uint16_t errorNumber, CodeAddress where) { throw ProgramEnded{errorNumber, true, where}; }
 
 int RunProgram(machine::Machine& m, void (*entry)()) {
     MachineBinding binding(m);

@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include "machine/Gf1Card.h"
-#include "tests/card/CardPorts.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
 #include "platform/MachineBinding.h"
 #include "platform/Ports.h"
+#include "tests/card/CardPorts.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ void MixLoops(benchmark::State& state, int activeVoices, int voices) {
         now += machine::kSecond;
         card.catchUp(now);
     }
-    state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void MixThirtyTwoVoices(benchmark::State& state) { MixLoops(state, 32, 32); }

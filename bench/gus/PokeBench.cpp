@@ -15,8 +15,7 @@ constexpr gus::CardAddress kMebibyte = 1024 * 1024;
 // A machine with the simulated card at 0x220, bound to the program and detected.
 class CardOnMachine {
 public:
-    explicit CardOnMachine(const char* profile)
-        : machine_(ConfigFor(profile), drive_, {}), binding_(machine_) {
+    explicit CardOnMachine(const char* profile) : machine_(ConfigFor(profile), drive_, {}), binding_(machine_) {
         gus::GusSetInitialState();
         gus::GusDetect();
     }

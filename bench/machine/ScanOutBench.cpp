@@ -86,8 +86,8 @@ void PaletteFrame(benchmark::State& state, machine::PaletteRowKernel convert) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
-    state.counters["times_memset"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * memsetSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["times_memset"] = benchmark::Counter(static_cast<double>(state.iterations()) * memsetSeconds,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The plainest form of the work: an entry in, its colour out, nothing noted.

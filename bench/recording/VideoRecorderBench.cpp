@@ -81,12 +81,22 @@ void WholeIntro(benchmark::State& state, const char* extension) {
 // The card's output as it comes when the program keeps touching the card, and
 // as it comes in a headless run, where the card is only caught up at the end:
 // then the muxer holds every picture's packets until the sound reaches them.
-BENCHMARK_CAPTURE(SyntheticRun, mp4, ".mp4", SoundArrives::WithEachFrame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(SyntheticRun, mkv, ".mkv", SoundArrives::WithEachFrame)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(SyntheticRun, mp4, ".mp4", SoundArrives::WithEachFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(SyntheticRun, mkv, ".mkv", SoundArrives::WithEachFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(SyntheticRun, mp4_sound_at_end, ".mp4", SoundArrives::AllAtTheEnd)
-    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(SyntheticRun, mkv_sound_at_end, ".mkv", SoundArrives::AllAtTheEnd)
-    ->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(WholeIntro, mp4, ".mp4")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(WholeIntro, mkv, ".mkv")->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

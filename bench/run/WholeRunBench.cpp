@@ -9,6 +9,7 @@
 //   bench_run --benchmark_filter=Replay              (a seek's replay to the last scene; the
 //     window shows its first frame about a frame after it: target well under 100 ms)
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,14 +17,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <unistd.h>
 
 #include "host/common/SceneTimeline.h"
 #include "host/common/SeekTarget.h"
-#include "host/native/runs/HeadlessCatchUp.h"
 #include "host/native/files/HostDrive.h"
 #include "host/native/files/OutputFailure.h"
 #include "host/native/recording/PngFrameWriter.h"
+#include "host/native/runs/HeadlessCatchUp.h"
 #include "host/native/runs/ProgressLine.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
@@ -109,7 +109,8 @@ void FramesInMemoryCaughtUpWithProgressLine(benchmark::State& state) {
 BENCHMARK(FramesInMemoryCaughtUpWithProgressLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PngFrames(benchmark::State& state) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench-run-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("bench-run-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     for (auto _ : state) {
         host::OutputFailure failure;

@@ -41,11 +41,16 @@ Settings Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string("0"); };
-        if (argument == "--runs") settings.runs = std::stoi(next());
-        else if (argument == "--seconds") settings.seconds = std::stod(next());
-        else if (argument == "--busy") settings.busy = true;
-        else if (argument == "--disk") settings.disk = true;
-        else if (argument == "--sink-rate") settings.sinkRate = std::stoi(next());
+        if (argument == "--runs")
+            settings.runs = std::stoi(next());
+        else if (argument == "--seconds")
+            settings.seconds = std::stod(next());
+        else if (argument == "--busy")
+            settings.busy = true;
+        else if (argument == "--disk")
+            settings.disk = true;
+        else if (argument == "--sink-rate")
+            settings.sinkRate = std::stoi(next());
         else {
             std::fprintf(stderr, "sound_trial: unknown option %s\n", argument.c_str());
             std::exit(64);
@@ -101,7 +106,8 @@ int main(int argc, char** argv) {
             {"--dos-directory", INTRO_BUILD_DIR, "--time-of-day", "12:34:56.78", "--exit-at-end", "--wav",
              (folder / "run.wav").string()},
             [&](pid_t child) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(kDeviceStart + kMusicStart + settings.seconds));
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(kDeviceStart + kMusicStart + settings.seconds));
                 kill(child, SIGINT);
             });
         // What the server still holds reaches the monitor.

@@ -60,7 +60,7 @@ private:
     std::size_t first_ = 0;
     // A picture that no waiting frame and not the frame shown holds.
     std::size_t freePicture() const;
-    bool havePicture_ = false;     // the last frame's picture is in pictures_[lastPicture_]
+    bool havePicture_ = false;  // the last frame's picture is in pictures_[lastPicture_]
     std::size_t lastPicture_ = 0;
     std::uint64_t copies_ = 0;
     std::uint64_t shownCopy_ = 0;  // none yet: copies count from 1

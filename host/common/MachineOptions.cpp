@@ -103,8 +103,8 @@ std::optional<std::string> SetMachineOption(MachineOptions& options, std::string
 
 std::string TimeOfDayText(machine::TimeOfDay time) {
     std::string text;
-    for (const unsigned field : {unsigned{time.hour}, unsigned{time.minute}, unsigned{time.second},
-                                 unsigned{time.hundredths}}) {
+    for (const unsigned field :
+         {unsigned{time.hour}, unsigned{time.minute}, unsigned{time.second}, unsigned{time.hundredths}}) {
         text.append(text.size() == 8 ? "." : text.empty() ? "" : ":");
         text.append(1, static_cast<char>('0' + field / 10 % 10)).append(1, static_cast<char>('0' + field % 10));
     }
@@ -118,7 +118,8 @@ std::optional<std::string> MachineOptionValue(const MachineOptions& options, std
     if (name == "card-port" && options.cardPort != defaults.cardPort) {
         if (!options.cardPort) return std::string("none");
         // The ports the option takes are written in hexadecimal with decimal digits only (210 to 260).
-        return std::to_string(*options.cardPort / 256 * 100 + *options.cardPort / 16 % 16 * 10 + *options.cardPort % 16);
+        return std::to_string(*options.cardPort / 256 * 100 + *options.cardPort / 16 % 16 * 10 +
+                              *options.cardPort % 16);
     }
     if (name == "card-memory" && options.cardMemoryKiB != defaults.cardMemoryKiB)
         return std::to_string(options.cardMemoryKiB);

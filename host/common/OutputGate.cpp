@@ -33,7 +33,8 @@ void OutputGate::audioMixed(machine::MachineTime firstSampleTime, double sampleR
         const double late = static_cast<double>(opening_ - firstSampleTime) * sampleRateHz / machine::kSecond;
         skipped = static_cast<std::size_t>(std::ceil(late));
         if (skipped >= samples.size()) return;
-        firstSampleTime += static_cast<machine::MachineTime>(std::llround(static_cast<double>(skipped) * machine::kSecond / sampleRateHz));
+        firstSampleTime += static_cast<machine::MachineTime>(
+            std::llround(static_cast<double>(skipped) * machine::kSecond / sampleRateHz));
         if (firstSampleTime < opening_) firstSampleTime = opening_;
     }
     audio_.audioMixed(shifted(firstSampleTime), sampleRateHz, samples.subspan(skipped));

@@ -80,8 +80,7 @@ std::string Decoded(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             decoded += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
-                   HexDigit(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
             decoded += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
             i += 2;
         } else {
@@ -136,7 +135,8 @@ std::optional<std::string> ReadPageParameters(std::string_view query, PageParame
         const std::string name = Decoded(piece.substr(0, equals));
         const std::string value = equals == std::string_view::npos ? "" : Decoded(piece.substr(equals + 1));
         const Setter set = SetterOf(name);
-        if (!set) problem = UnknownName(name);
+        if (!set)
+            problem = UnknownName(name);
         else if (std::find(seen.begin(), seen.end(), name) != seen.end())
             problem = name + ": given twice; give each parameter once";
         else if (std::optional<std::string> bad = set(parameters, name, value))
@@ -144,8 +144,9 @@ std::optional<std::string> ReadPageParameters(std::string_view query, PageParame
         seen.push_back(name);
     }
     if (!problem && parameters.startAt && parameters.runTo)
-        problem = "run-to: not with start-at (run-to holds the picture at its moment, start-at plays from one; give "
-                  "one of them)";
+        problem =
+            "run-to: not with start-at (run-to holds the picture at its moment, start-at plays from one; give "
+            "one of them)";
     if (problem) return Printable(*problem);
     return std::nullopt;
 }
@@ -158,7 +159,8 @@ std::string PageLinkQuery(const PageParameters& given, machine::TimeOfDay seed, 
         if (!value.empty()) query.append("=").append(value);
     };
     for (const MachineOptionSpec& spec : MachineOptionSpecs()) {
-        if (spec.name == "time-of-day") add(spec.name, TimeOfDayText(given.machine.timeOfDay.value_or(seed)));
+        if (spec.name == "time-of-day")
+            add(spec.name, TimeOfDayText(given.machine.timeOfDay.value_or(seed)));
         else if (const std::optional<std::string> value = MachineOptionValue(given.machine, spec.name))
             add(spec.name, *value);
     }

@@ -5,16 +5,16 @@
 namespace host {
 
 enum class PlayerControl {
-    TogglePause,    // the machine stops until the next key; its clock with it
-    SeekBack,       // 5 s back
-    SeekForward,    // 5 s forward
+    TogglePause,  // the machine stops until the next key; its clock with it
+    SeekBack,     // 5 s back
+    SeekForward,  // 5 s forward
     SeekToStart,
     PreviousScene,
     NextScene,
     ToggleMute,
-    VolumeUp,       // 3 dB louder, up to the card's own level
-    VolumeDown,     // 3 dB softer
-    SaveScreenshot, // the picture shown, as a PNG file
+    VolumeUp,        // 3 dB louder, up to the card's own level
+    VolumeDown,      // 3 dB softer
+    SaveScreenshot,  // the picture shown, as a PNG file
 };
 
 // Whether the control moves the run to another moment.

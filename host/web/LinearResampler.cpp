@@ -19,7 +19,8 @@ void LinearResampler::add(machine::MachineTime firstSampleTime, double sampleRat
         if (!havePrevious_) {
             havePrevious_ = true;
             previousSeconds_ = seconds;
-            for (; static_cast<double>(nextFrame_) / outputRateHz_ < seconds; ++nextFrame_) out.insert(out.end(), {0.0f, 0.0f});
+            for (; static_cast<double>(nextFrame_) / outputRateHz_ < seconds; ++nextFrame_)
+                out.insert(out.end(), {0.0f, 0.0f});
         }
         const double span = seconds - previousSeconds_;
         for (double at = static_cast<double>(nextFrame_) / outputRateHz_; at <= seconds;

@@ -37,17 +37,17 @@ private:
     struct Waiting {
         std::uint64_t number = 0;
         machine::MachineTime start = 0;
-        std::size_t picture = 0;      // which of pictures_
-        std::uint64_t copy = 0;  // which copy made that picture
+        std::size_t picture = 0;  // which of pictures_
+        std::uint64_t copy = 0;   // which copy made that picture
     };
 
     // Pixels as the canvas's R, G, B, A bytes, read as little-endian words.
     std::array<std::vector<std::uint32_t>, kWaiting> pictures_;
     std::array<Waiting, kWaiting> waiting_{};
-    std::size_t count_ = 0;        // frames waiting, oldest at first_
+    std::size_t count_ = 0;  // frames waiting, oldest at first_
     std::size_t first_ = 0;
     std::size_t nextPicture_ = 0;  // the picture the next new frame is converted into
-    bool havePicture_ = false;  // the last frame's picture is in pictures_[lastPicture_]
+    bool havePicture_ = false;     // the last frame's picture is in pictures_[lastPicture_]
     std::size_t lastPicture_ = 0;
     std::uint64_t copies_ = 0;
     std::uint64_t shownCopy_ = 0;  // none yet: copies count from 1

@@ -77,8 +77,7 @@ EMSCRIPTEN_KEEPALIVE const char* intro_link_query(int fill) {
     const machine::MachineTime shown =
         frame < 0 ? 0 : machine::VgaDisplay::FrameMoment(static_cast<std::uint64_t>(frame));
     return Handed(host::PageLinkQuery(run.parameters, run.seed, shown,
-                                      fill ? host::PictureScale::Fill : host::PictureScale::Whole,
-                                      run.volume.muted()));
+                                      fill ? host::PictureScale::Fill : host::PictureScale::Whole, run.volume.muted()));
 }
 
 }  // extern "C"

@@ -61,8 +61,10 @@ bool PagePacer::pageAsks() const { return controls_.pauseWanted || controls_.ask
 void PagePacer::act(machine::MachineTime now) {
     // Frames and sound up to now, even while nothing else touches the devices.
     machine_->catchUp();
-    if (runTo_) runUnpaced(now);
-    else pace(now);
+    if (runTo_)
+        runUnpaced(now);
+    else
+        pace(now);
 }
 
 void PagePacer::pace(machine::MachineTime now) {

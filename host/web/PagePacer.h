@@ -36,8 +36,7 @@ public:
     // Paced when `runTo` is empty, with `audio` (may be null) fed as it goes;
     // otherwise unpaced to `runTo`, then held: at the moment (the first
     // frame when it comes before), or at a scene's first frame.
-    PagePacer(PageAudio* audio, std::optional<SeekTarget> runTo, const PageControls& controls,
-              const PageFrames& frames)
+    PagePacer(PageAudio* audio, std::optional<SeekTarget> runTo, const PageControls& controls, const PageFrames& frames)
         : audio_(audio), runTo_(runTo), controls_(controls), frames_(frames) {}
 
     // The run is shown from frame `first` on.
@@ -74,12 +73,12 @@ private:
     const PageFrames& frames_;
     machine::Machine* machine_ = nullptr;
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
-    machine::MachineTime firstFrame_ = 0;                          // the moment of the first frame shown
-    std::optional<machine::MachineTime> holdAt_;                   // unpaced: where the run holds
+    machine::MachineTime firstFrame_ = 0;                         // the moment of the first frame shown
+    std::optional<machine::MachineTime> holdAt_;                  // unpaced: where the run holds
     bool held_ = false;
-    std::optional<machine::MachineTime> pauseAt_;                  // the frame a pause stops on
-    std::optional<machine::MachineTime> pausedAt_;                 // the frame held while paused
-    machine::MachineTime machineOrigin_ = 0;                       // the machine time at clockOrigin_
+    std::optional<machine::MachineTime> pauseAt_;   // the frame a pause stops on
+    std::optional<machine::MachineTime> pausedAt_;  // the frame held while paused
+    machine::MachineTime machineOrigin_ = 0;        // the machine time at clockOrigin_
     double clockOrigin_ = 0;
     double lastYield_ = BrowserSeconds();
 };

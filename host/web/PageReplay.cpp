@@ -14,8 +14,10 @@ const machine::MachineTime kLookInterval = machine::VgaDisplay::FrameMoment(1);
 void PageReplay::attach(machine::Machine& machine) {
     machine_ = &machine;
     asked_.reset();
-    if (target_) machine.display().setPicturesWanted(false);
-    else showFrom(0);
+    if (target_)
+        machine.display().setPicturesWanted(false);
+    else
+        showFrom(0);
 }
 
 void PageReplay::showFrom(std::uint64_t first) {
@@ -39,10 +41,9 @@ void PageReplay::clockAdvanced(machine::MachineTime now) {
     pacer_.clockAdvanced(now);
     if (!asked_) return;
     const machine::MachineTime shown = ShownFrameMoment(pacer_.shownMachineTime());
-    const std::optional<SeekTarget> target =
-        std::holds_alternative<SeekTarget>(*asked_)
-            ? std::get<SeekTarget>(*asked_)
-            : TargetOf(std::get<PlayerControl>(*asked_), shown, scenes_);
+    const std::optional<SeekTarget> target = std::holds_alternative<SeekTarget>(*asked_)
+                                                 ? std::get<SeekTarget>(*asked_)
+                                                 : TargetOf(std::get<PlayerControl>(*asked_), shown, scenes_);
     asked_.reset();
     if (target) throw SeekRequested{*target};
 }

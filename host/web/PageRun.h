@@ -27,9 +27,9 @@ struct PageRun {
     SceneTimeline scenes;  // learnt by the first run, kept by replays
     PageControls controls;
     Volume volume;
-    bool replayed = false;                    // a run has been made: start-at counts only for the first
-    std::optional<SeekTarget> nextStart;      // where the next run starts (a seek after the end)
-    PagePacer* pacer = nullptr;               // the run in progress
+    bool replayed = false;                // a run has been made: start-at counts only for the first
+    std::optional<SeekTarget> nextStart;  // where the next run starts (a seek after the end)
+    PagePacer* pacer = nullptr;           // the run in progress
     machine::Machine* machine = nullptr;
     bool ended = false;
     machine::MachineTime endTime = 0;

@@ -34,8 +34,10 @@ void Seek(const host::web::PageSeek& seek) {
         run.controls.asked = seek;
         return;
     }
-    if (const auto* target = std::get_if<host::SeekTarget>(&seek)) run.nextStart = *target;
-    else run.nextStart = host::TargetOf(std::get<host::PlayerControl>(seek), run.lastShown, run.scenes);
+    if (const auto* target = std::get_if<host::SeekTarget>(&seek))
+        run.nextStart = *target;
+    else
+        run.nextStart = host::TargetOf(std::get<host::PlayerControl>(seek), run.lastShown, run.scenes);
 }
 
 // What a player control does to the page's run; the page's name for what it must do itself, or "".
@@ -84,9 +86,9 @@ EMSCRIPTEN_KEEPALIVE double intro_record_audio_seconds() {
 // The run's seed: the local time of day, unless the parameters gave one.
 EMSCRIPTEN_KEEPALIVE void intro_prepare(int hour, int minute, int second, int hundredths) {
     PageRun& run = Run();
-    run.seed = run.parameters.machine.timeOfDay.value_or(machine::TimeOfDay{
-        static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(second),
-        static_cast<std::uint8_t>(hundredths)});
+    run.seed = run.parameters.machine.timeOfDay.value_or(
+        machine::TimeOfDay{static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
+                           static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(hundredths)});
     run.config = host::MachineConfigFor(run.parameters.machine, run.seed, {});
 }
 
@@ -129,8 +131,10 @@ EMSCRIPTEN_KEEPALIVE const char* intro_key(const char* key, int ctrl, int repeat
     }
     if (const auto* breakKey = std::get_if<host::web::BreakKey>(&effect)) {
         if (!breaksAct || Run().ended || !Run().machine) return "";
-        if (*breakKey == host::web::BreakKey::CtrlC) platform::Keyboard().pressCtrlC();
-        else platform::Keyboard().pressCtrlBreak();
+        if (*breakKey == host::web::BreakKey::CtrlC)
+            platform::Keyboard().pressCtrlC();
+        else
+            platform::Keyboard().pressCtrlBreak();
         return "";
     }
     // The table's names are string literals, so they end in a null.

@@ -16,7 +16,8 @@ TEST(CardMemory, EachSizeKeepsItsBanksAndAbsentBanksReadFFWithoutAliasing) {
         SCOPED_TRACE(sizeKiB);
         CardRig rig(sizeKiB);
         // The same offset in every bank, bank 0 first: a write that aliased would overwrite it.
-        for (std::uint32_t bank = 0; bank < 4; ++bank) rig.poke(bank * kBankBytes + 0x1234, static_cast<std::uint8_t>(0xA0 + bank));
+        for (std::uint32_t bank = 0; bank < 4; ++bank)
+            rig.poke(bank * kBankBytes + 0x1234, static_cast<std::uint8_t>(0xA0 + bank));
         rig.poke(kBankBytes - 1, 0x5C);  // the top byte of bank 0
         for (std::uint32_t bank = 0; bank < 4; ++bank) {
             const bool present = bank < sizeKiB / 256;
@@ -48,7 +49,7 @@ TEST(CardPorts, OnlyTheCardsPortsAnswer) {
         {0x240 + 6, 0x00},      // interrupt status: none pending
         {0x240 + 0x107, 0x00},  // memory byte 0
         {0x240 + 0x100, 0xFF}, {0x240 + 0x101, 0xFF}, {0x240 + 0x106, 0xFF}, {0x240 + 0x108, 0xFF},
-        {0x240 + 0, 0xFF},      {0x240 + 7, 0xFF},     {0x220 + 6, 0xFF},     {0x220 + 0x107, 0xFF},
+        {0x240 + 0, 0xFF},     {0x240 + 7, 0xFF},     {0x220 + 6, 0xFF},     {0x220 + 0x107, 0xFF},
     };
     for (const Row& row : rows) EXPECT_EQ(platform::PortIn8(row.port), row.reads) << std::hex << row.port;
 }

@@ -26,7 +26,7 @@ TEST(CardMixingClock, RateFollowsTheActiveVoices) {
         double rateHz;
     };
     const Row rows[] = {
-        {std::nullopt, 14, 44100.0}, {0xCD, 14, 44100.0},   {0xC0, 14, 44100.0}, {0xCB, 14, 44100.0},
+        {std::nullopt, 14, 44100.0}, {0xCD, 14, 44100.0},  {0xC0, 14, 44100.0},  {0xCB, 14, 44100.0},
         {0xCF, 16, 38587.5},         {0xDF, 32, 19293.75}, {0x1F, 32, 19293.75},
     };
     for (const Row& row : rows) {

@@ -37,21 +37,53 @@ void StartRamp(CardRig& rig, std::uint16_t volume, std::uint8_t rate, std::uint8
 
 TEST(CardRamp, MovesByItsStepAtItsRateAndActsAtItsEnd) {
     const Row rows[] = {
-        {"up every 8 ticks by 4, then stop", 0x44, 0x10, 0x20, 0, 0x100,
-         {{0, 0x100, 0}, {7, 0x100, 0}, {8, 0x104, 0}, {100, 0x130, 0}, {511, 0x1FC, 0},
-          {512, 0x200, kStopped}, {700, 0x200, kStopped}}},
-        {"every tick by 63, clamped at the end", 0x3F, 0x00, 0xFF, 0, 0x000,
+        {"up every 8 ticks by 4, then stop",
+         0x44,
+         0x10,
+         0x20,
+         0,
+         0x100,
+         {{0, 0x100, 0},
+          {7, 0x100, 0},
+          {8, 0x104, 0},
+          {100, 0x130, 0},
+          {511, 0x1FC, 0},
+          {512, 0x200, kStopped},
+          {700, 0x200, kStopped}}},
+        {"every tick by 63, clamped at the end",
+         0x3F,
+         0x00,
+         0xFF,
+         0,
+         0x000,
          {{1, 63, 0}, {64, 0xFC0, 0}, {65, 0xFF0, kStopped}}},
         {"every 64 ticks by 1", 0x81, 0x10, 0x20, 0, 0x100, {{63, 0x100, 0}, {64, 0x101, 0}, {640, 0x10A, 0}}},
         {"every 512 ticks by 2", 0xC2, 0x10, 0x20, 0, 0x100, {{511, 0x100, 0}, {512, 0x102, 0}, {1024, 0x104, 0}}},
         {"down", 0x44, 0x10, 0x20, kDown, 0x200, {{8, 0x1FC, kDown}, {512, 0x100, kDown | kStopped}}},
-        {"loop jumps back to the start", 0x44, 0x10, 0x20, kLoop, 0x100,
+        {"loop jumps back to the start",
+         0x44,
+         0x10,
+         0x20,
+         kLoop,
+         0x100,
          {{511, 0x1FC, kLoop}, {512, 0x100, kLoop}, {520, 0x104, kLoop}}},
-        {"loop down jumps back to the end", 0x44, 0x10, 0x20, kLoop | kDown, 0x200,
+        {"loop down jumps back to the end",
+         0x44,
+         0x10,
+         0x20,
+         kLoop | kDown,
+         0x200,
          {{512, 0x200, kLoop | kDown}, {520, 0x1FC, kLoop | kDown}}},
-        {"bidirectional turns at each end", 0x44, 0x10, 0x20, kLoop | kBidirectional, 0x100,
-         {{512, 0x200, kLoop | kBidirectional | kDown}, {520, 0x1FC, kLoop | kBidirectional | kDown},
-          {1024, 0x100, kLoop | kBidirectional}, {1032, 0x104, kLoop | kBidirectional}}},
+        {"bidirectional turns at each end",
+         0x44,
+         0x10,
+         0x20,
+         kLoop | kBidirectional,
+         0x100,
+         {{512, 0x200, kLoop | kBidirectional | kDown},
+          {520, 0x1FC, kLoop | kBidirectional | kDown},
+          {1024, 0x100, kLoop | kBidirectional},
+          {1032, 0x104, kLoop | kBidirectional}}},
         {"a stopped ramp does not move", 0x44, 0x10, 0x20, kStopped, 0x100, {{100, 0x100, kStopped}}},
     };
     for (const Row& row : rows) {
@@ -71,7 +103,7 @@ TEST(CardRamp, MovesByItsStepAtItsRateAndActsAtItsEnd) {
 TEST(CardRamp, WritingTheRampControlRestartsTheCountToTheNextStep) {
     CardRig rig;
     StartRamp(rig, 0x100, 0x44, 0x10, 0x20, 0x00);  // every 8 ticks by 4
-    rig.afterSample(11);  // 12 ticks: one step, 4 ticks into the next
+    rig.afterSample(11);                            // 12 ticks: one step, 4 ticks into the next
     rig.write8(0x0D, 0x00);
     rig.afterSample(18);  // 7 more ticks
     EXPECT_EQ(rig.read16(0x89), 0x104 << 4);
@@ -84,8 +116,8 @@ TEST(CardRamp, WritingTheRampControlRestartsTheCountToTheNextStep) {
 TEST(CardRamp, ARateShortenedMidCountStepsAtTheNextTick) {
     CardRig rig;
     StartRamp(rig, 0x100, 0xC1, 0x10, 0xF0, 0x00);  // every 512 ticks by 1
-    rig.afterSample(299);  // 300 ticks counted towards the 512
-    rig.write8(0x06, 0x01);  // every tick by 1
+    rig.afterSample(299);                           // 300 ticks counted towards the 512
+    rig.write8(0x06, 0x01);                         // every tick by 1
     rig.afterSample(300);
     EXPECT_EQ(rig.read16(0x89), 0x101 << 4);
     rig.afterSample(300 + 0xEFF);

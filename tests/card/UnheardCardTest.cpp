@@ -20,9 +20,15 @@ using machine::MachineTime;
 void Program(CardPorts& ports, MachineTime step) {
     ports.write8(0x4C, 3);
     ports.write8(0x0E, 0xC0 | 13);
-    struct Voice { std::uint8_t control; std::uint32_t start, end, current; std::uint16_t frequency; };
-    const Voice voices[] = {{0x08, 100, 5000, 100, 1024}, {0x18, 2000, 2600, 2100, 3000},
-                            {0x00, 0, 30000, 10, 700}, {0x4C, 4000, 9000, 8000, 1500}};
+    struct Voice {
+        std::uint8_t control;
+        std::uint32_t start, end, current;
+        std::uint16_t frequency;
+    };
+    const Voice voices[] = {{0x08, 100, 5000, 100, 1024},
+                            {0x18, 2000, 2600, 2100, 3000},
+                            {0x00, 0, 30000, 10, 700},
+                            {0x4C, 4000, 9000, 8000, 1500}};
     for (std::uint8_t v = 0; v < 4; ++v) {
         ports.selectVoice(v);
         ports.address(0x02, voices[v].start);

@@ -61,8 +61,15 @@ TEST(CardVoice, LoopsForwardsBackwardsBidirectionalAndOnce) {
         {"forward loop carries the overshoot", kLoop, 2, 2, 5, 3072, {2, 5, 4, 3, 2, 5}, false, 0},
         {"backward loop", kLoop | kBackward, 5, 2, 5, 1024, {5, 4, 3, 2, 5, 4, 3, 2, 5}, false, 0},
         {"bidirectional", kLoop | kBidirectional, 2, 2, 5, 1024, {2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4}, false, 0},
-        {"bidirectional from backwards", kLoop | kBidirectional | kBackward, 4, 2, 5, 1024, {4, 3, 2, 3, 4, 5, 4},
-         false, 0},
+        {"bidirectional from backwards",
+         kLoop | kBidirectional | kBackward,
+         4,
+         2,
+         5,
+         1024,
+         {4, 3, 2, 3, 4, 5, 4},
+         false,
+         0},
         {"bidirectional needs the loop bit", kBidirectional, 3, 2, 5, 1024, {3, 4, 5, -1, -1}, true, 5},
         {"once forwards", 0, 2, 2, 5, 1024, {2, 3, 4, 5, -1, -1, -1}, true, 5},
         {"once backwards", kBackward, 4, 2, 5, 1024, {4, 3, 2, -1, -1}, true, 2},
@@ -72,7 +79,10 @@ TEST(CardVoice, LoopsForwardsBackwardsBidirectionalAndOnce) {
         SCOPED_TRACE(row.name);
         CardRig rig;
         FillWithAddresses(rig);
-        rig.play({.current = row.current, .loopStart = row.start, .loopEnd = row.end, .frequency = row.frequency,
+        rig.play({.current = row.current,
+                  .loopStart = row.start,
+                  .loopEnd = row.end,
+                  .frequency = row.frequency,
                   .mode = row.mode});
         rig.run();
         std::vector<int> expected;
@@ -109,8 +119,12 @@ TEST(CardVoice, BidirectionalLoopTurnsAtItsEndsForFractionalSteps) {
         CardRig rig;
         FillWithAddresses(rig);
         const auto whole = static_cast<std::uint32_t>(row.current);
-        rig.play({.current = whole, .loopStart = row.start, .loopEnd = row.end, .frequency = row.frequency,
-                  .mode = row.mode, .currentFraction = static_cast<std::uint16_t>((row.current - whole) * 512)});
+        rig.play({.current = whole,
+                  .loopStart = row.start,
+                  .loopEnd = row.end,
+                  .frequency = row.frequency,
+                  .mode = row.mode,
+                  .currentFraction = static_cast<std::uint16_t>((row.current - whole) * 512)});
         rig.run();
         std::vector<int> expected;
         for (double position : row.positions) expected.push_back(static_cast<int>(position * 256));
@@ -145,7 +159,8 @@ TEST(CardVoice, InterpolatesLinearlyByTheFraction) {
 StereoSample ConstantVoiceLevel(std::uint16_t volume, std::uint8_t pan, std::uint8_t mode = 0x08) {
     CardRig rig;
     rig.fill(10, {0x40, 0x40});
-    rig.play({.current = 10, .loopStart = 10, .loopEnd = 10, .frequency = 0, .mode = mode, .volume = volume, .pan = pan});
+    rig.play(
+        {.current = 10, .loopStart = 10, .loopEnd = 10, .frequency = 0, .mode = mode, .volume = volume, .pan = pan});
     rig.run();
     return rig.firstSamples(4).back();
 }
@@ -186,7 +201,11 @@ TEST(CardVoice, TheSumSaturatesAtTheSixteenBitLimits) {
     rig.setVoices(32);
     for (std::uint8_t voice = 0; voice < 32; ++voice) {
         const bool positive = voice < 16;
-        rig.play({.voice = voice, .current = positive ? 0u : 2u, .loopStart = 0, .loopEnd = 100, .frequency = 0,
+        rig.play({.voice = voice,
+                  .current = positive ? 0u : 2u,
+                  .loopStart = 0,
+                  .loopEnd = 100,
+                  .frequency = 0,
                   .pan = static_cast<std::uint8_t>(positive ? 0 : 15)});
     }
     rig.run();

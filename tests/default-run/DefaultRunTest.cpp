@@ -12,16 +12,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "recording/MediaProbe.h"
 #include "graphics/Crc32.h"
 #include "host/IntroProcess.h"
 #include "host/native/video/VideoEncoderSettings.h"
+#include "recording/MediaProbe.h"
 
 namespace recording_test {
 namespace {

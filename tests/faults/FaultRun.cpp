@@ -35,7 +35,7 @@ DosFolder::DosFolder(std::optional<std::string> sampleBytes) {
 }
 
 std::vector<std::string> DosFolder::arguments(const std::vector<std::string>& more) const {
-    std::vector<std::string> all{"--headless", "--machine", "host", "--time-of-day", "12:34:56.78",
+    std::vector<std::string> all{"--headless",      "--machine",           "host", "--time-of-day", "12:34:56.78",
                                  "--dos-directory", folder.path().string()};
     all.insert(all.end(), more.begin(), more.end());
     return all;

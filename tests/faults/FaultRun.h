@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/native/files/HostDrive.h"
 #include "host/IntroProcess.h"
+#include "host/native/files/HostDrive.h"
 
 namespace faults_test {
 

@@ -3,12 +3,11 @@
 // SIGINT or SIGTERM. Each ends with one line on standard error and its exit
 // code, and every file left behind under its own name is whole.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>

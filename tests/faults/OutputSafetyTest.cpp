@@ -9,6 +9,7 @@
 // file that was there before is byte for byte as it was, unless the run
 // finished it as one of its outputs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -17,8 +18,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -107,8 +106,8 @@ void MakeFifo(const fs::path& path) {
 // The outputs of a run that is certainly still going when a signal comes:
 // its trace goes into a pipe that is read from only a little before the signal.
 std::vector<std::string> OutputsOfAStalledRun(const Scene& s) {
-    return {"--trace", s.in("trace.fifo"), "--wav", s.in("a.wav"), "--storyboard", s.in("s.png"), "--record",
-            s.in("r.mp4")};
+    return {"--trace",      s.in("trace.fifo"), "--wav",    s.in("a.wav"),
+            "--storyboard", s.in("s.png"),      "--record", s.in("r.mp4")};
 }
 // The same without the recording, for runs that go to their end.
 std::vector<std::string> OutputsOfAShortStalledRun(const Scene& s) {
@@ -207,13 +206,13 @@ struct Case {
     int exitCode;  // -1: killed
     std::string out;
     std::function<std::string(const Scene&)> err;
-    std::set<std::string> finished = {};  // earlier outputs the run replaces with finished ones
-    bool inOutFolder = false;             // the run's working folder (else the test's)
-    bool withDosDirectory = true;         // the scene's DOS folder, else as the options say
-    std::function<void(const Scene&)> inChild = {};    // in the run's process before the intro starts
-    std::function<void(Scene&, pid_t)> during = {};    // while the run goes, instead of the signal
-    std::function<void(const Scene&)> check = {};      // what else the run must have left
-    std::set<std::string> gone = {};                   // earlier files of the out folder the run removes
+    std::set<std::string> finished = {};             // earlier outputs the run replaces with finished ones
+    bool inOutFolder = false;                        // the run's working folder (else the test's)
+    bool withDosDirectory = true;                    // the scene's DOS folder, else as the options say
+    std::function<void(const Scene&)> inChild = {};  // in the run's process before the intro starts
+    std::function<void(Scene&, pid_t)> during = {};  // while the run goes, instead of the signal
+    std::function<void(const Scene&)> check = {};    // what else the run must have left
+    std::set<std::string> gone = {};                 // earlier files of the out folder the run removes
     bool headless = true;
     bool asRoot = false;  // the case needs root: mounts, PID namespaces, another user
     // False for a case the sanitizers' own machinery cannot take (LeakSanitizer
@@ -237,9 +236,10 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
     const std::string sampleError = "Runtime error 005 at 0000:0123.\n";
     const std::string driverError = "BGI Error: Graphics not initialized (use InitGraph)\n";
     const Case cases[] = {
-        {"two outputs on one file",
-         none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--trace", s.in("a.wav")}; },
+        {"two outputs on one file", none,
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("a.wav"), "--trace", s.in("a.wav")};
+         },
          0, host::kExitUsage, "",
          [](const Scene& s) {
              return "intro: --trace " + s.in("a.wav") + " and --wav " + s.in("a.wav") +
@@ -257,15 +257,22 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          }},
         {"two outputs on one file, one named relative to the working folder",
          none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", "a.wav", "--record", s.in("./a.wav")}; },
-         0, host::kExitUsage, "",
          [](const Scene& s) {
-             return "intro: --wav a.wav and --record " + s.in("./a.wav") + " are the same file; give each output its own\n";
+             return std::vector<std::string>{"--wav", "a.wav", "--record", s.in("./a.wav")};
          },
-         {}, true},
-        {"an output on the sample",
-         none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.dosFile("Lame.Snd")}; },
+         0,
+         host::kExitUsage,
+         "",
+         [](const Scene& s) {
+             return "intro: --wav a.wav and --record " + s.in("./a.wav") +
+                    " are the same file; give each output its own\n";
+         },
+         {},
+         true},
+        {"an output on the sample", none,
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.dosFile("Lame.Snd")};
+         },
          0, host::kExitUsage, "",
          [](const Scene& s) {
              return "intro: --wav " + s.dosFile("Lame.Snd") + " would overwrite " + s.dosFile("Lame.Snd") +
@@ -284,26 +291,30 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              return "intro: --trace " + s.in("c/KQ/Graph/EGAVGA.BGI") + " would overwrite " +
                     s.in("c/KQ/Graph/EGAVGA.BGI") + ", the program's C:\\KQ\\Graph\\EGAVGA.BGI; choose another path\n";
          }},
-        {"an existing output, then one that cannot be recorded",
-         none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--record", s.in("x.avi")}; },
+        {"an existing output, then one that cannot be recorded", none,
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("a.wav"), "--record", s.in("x.avi")};
+         },
          0, host::kExitCannotCreate, "",
          [](const Scene& s) {
              return "intro: cannot record " + s.in("x.avi") + ": the video file name must end in .mp4 or .mkv\n";
          }},
-        {"an existing output, then one in a missing folder",
-         none,
+        {"an existing output, then one in a missing folder", none,
          [](const Scene& s) {
              return std::vector<std::string>{"--wav", s.in("a.wav"), "--storyboard", s.in("missing/s.png")};
          },
          0, host::kExitCannotCreate, "",
-         [](const Scene& s) { return "intro: cannot create " + s.in("missing/s.png") + ": No such file or directory\n"; }},
+         [](const Scene& s) {
+             return "intro: cannot create " + s.in("missing/s.png") + ": No such file or directory\n";
+         }},
         {"frames into a folder that holds an earlier run's frames",
          [](const Scene& s) {
              fs::create_directory(s.out / "frames");
              WriteFile(s.out / "frames/frame-000000.png", "an earlier run's frame");
          },
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--frames", s.in("frames")}; },
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("a.wav"), "--frames", s.in("frames")};
+         },
          0, host::kExitCannotCreate, "",
          [](const Scene& s) {
              return "intro: cannot write frames into " + s.in("frames") +
@@ -312,15 +323,31 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          }},
         {"an output through a link replaces the file it points at",
          [](const Scene& s) { fs::create_symlink("a.wav", s.out / "link.wav"); },
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("link.wav")}; },
-         0, 0, "", [](const Scene&) { return ""; }, {"a.wav"}},
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("link.wav")};
+         },
+         0,
+         0,
+         "",
+         [](const Scene&) { return ""; },
+         {"a.wav"}},
         {"SIGKILL mid-run", stalled, OutputsOfAStalledRun, SIGKILL, -1, "", [](const Scene&) { return ""; }},
-        {"SIGHUP mid-run", stalled, OutputsOfAStalledRun, SIGHUP, 255, "", [](const Scene&) { return ""; },
+        {"SIGHUP mid-run",
+         stalled,
+         OutputsOfAStalledRun,
+         SIGHUP,
+         255,
+         "",
+         [](const Scene&) { return ""; },
          {"a.wav", "s.png", "r.mp4"}},
         {"a pipe as the driver file",
          [](const Scene& s) { MakeFifo(s.dos.folder / "EGAVGA.BGI"); },
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
-         0, 1, "BGI Error: Graphics not initialized (use InitGraph)\n",
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("a.wav")};
+         },
+         0,
+         1,
+         "BGI Error: Graphics not initialized (use InitGraph)\n",
          [](const Scene& s) {
              return "intro: " + s.dosFile("EGAVGA.BGI") +
                     " is not a regular file (a pipe, socket or device), which the program's files must be\n";
@@ -328,8 +355,12 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          {"a.wav"}},
         {"a pipe as the sample",
          [](const Scene& s) { MakeFifo(s.dos.sample()); },
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav")}; },
-         0, 5, "Runtime error 005 at 0000:0123.\n",
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("a.wav")};
+         },
+         0,
+         5,
+         "Runtime error 005 at 0000:0123.\n",
          [](const Scene& s) {
              return "intro: " + s.dosFile("Lame.Snd") +
                     " is not a regular file (a pipe, socket or device), which the program's files must be\n";
@@ -340,8 +371,12 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              fs::remove(s.dos.folder / "EGAVGA.BGI");
              fs::create_directory(s.out / "c");
          },
-         [](const Scene& s) { return std::vector<std::string>{"--drive-c", s.in("c"), "--wav", s.in("a.wav")}; },
-         0, 1, "BGI Error: Graphics not initialized (use InitGraph)\n",
+         [](const Scene& s) {
+             return std::vector<std::string>{"--drive-c", s.in("c"), "--wav", s.in("a.wav")};
+         },
+         0,
+         1,
+         "BGI Error: Graphics not initialized (use InitGraph)\n",
          [](const Scene& s) {
              return "intro: EGAVGA.BGI not found in " + s.in("c/KQ/Graph") + " (drive C:) nor in " +
                     s.dos.folder.path().string() +
@@ -349,32 +384,43 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                     "program's own files\n";
          },
          {"a.wav"}},
-        {"an empty folder for the frames",
-         none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--frames", ""}; },
+        {"an empty folder for the frames", none,
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("a.wav"), "--frames", ""};
+         },
          0, host::kExitUsage, "",
-         [](const Scene&) { return "intro: --frames: an empty value is not allowed (intro --help lists the options)\n"; }},
-        {"an empty DOS directory",
-         none,
-         [](const Scene& s) { return std::vector<std::string>{"--wav", s.in("a.wav"), "--dos-directory", ""}; },
+         [](const Scene&) {
+             return "intro: --frames: an empty value is not allowed (intro --help lists the options)\n";
+         }},
+        {"an empty DOS directory", none,
+         [](const Scene& s) {
+             return std::vector<std::string>{"--wav", s.in("a.wav"), "--dos-directory", ""};
+         },
          0, host::kExitUsage, "",
          [](const Scene&) {
              return "intro: --dos-directory: an empty value is not allowed (intro --help lists the options)\n";
          }},
         {"a run in a folder without the data files, which is the DOS directory",
          none,
-         [](const Scene& s) { return std::vector<std::string>{"--dos-directory", ".", "--wav", s.in("a.wav")}; },
-         0, 2, "Runtime error 002 at 0000:0123.\n",
+         [](const Scene& s) {
+             return std::vector<std::string>{"--dos-directory", ".", "--wav", s.in("a.wav")};
+         },
+         0,
+         2,
+         "Runtime error 002 at 0000:0123.\n",
          [](const Scene& s) {
              const std::string folder = fs::canonical(s.out.path()).string();
              return "intro: EGAVGA.BGI not found on drive C: (none is given) nor in " + folder +
                     " (the DOS current directory); use --drive-c or --dos-directory, or leave them out to use the "
                     "program's own files\n"
-                    "intro: Lame.Snd not found in " + folder +
+                    "intro: Lame.Snd not found in " +
+                    folder +
                     " (the DOS current directory; use --dos-directory, or leave it out to use the program's own "
                     "files)\n";
          },
-         {"a.wav"}, true, false},
+         {"a.wav"},
+         true,
+         false},
         {.what = "two runs in separate PID namespaces, both process 1, writing the same outputs at once",
          .prepare =
              [](Scene& s) {
@@ -383,17 +429,29 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              },
          .options =
              [](const Scene& s) {
-                 return Arguments{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
-                                                 s.in("s.png")};
+                 return Arguments{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard", s.in("s.png")};
              },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"s.png"},
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"s.png"},
          .inChild = [](const Scene&) { EnterPidNamespace(); },
          .during =
              [](Scene& s, pid_t) {
                  // The other run, at another time of day: other lines, other pictures.
-                 std::vector<std::string> other{"--headless", "--machine", "host", "--time-of-day", "01:02:03.04",
-                                                "--dos-directory", s.dos.folder.path().string(), "--wav",
-                                                s.in("b.fifo"), "--trace", s.in("t.trace"), "--storyboard",
+                 std::vector<std::string> other{"--headless",
+                                                "--machine",
+                                                "host",
+                                                "--time-of-day",
+                                                "01:02:03.04",
+                                                "--dos-directory",
+                                                s.dos.folder.path().string(),
+                                                "--wav",
+                                                s.in("b.fifo"),
+                                                "--trace",
+                                                s.in("t.trace"),
+                                                "--storyboard",
                                                 s.in("s.png")};
                  std::thread second([&] { s.other = RunIntroProcess(other, {}, EnterPidNamespace); });
                  // Both under way, each waiting for its pipe, with their partial files open.
@@ -413,21 +471,28 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  bool fromOneRun = false;
                  for (const char* timeOfDay : {"12:34:56.78", "01:02:03.04"}) {
                      TemporaryFolder alone;
-                     const auto result = RunIntroProcess(
-                         {"--headless", "--machine", "host", "--time-of-day", timeOfDay, "--dos-directory",
-                          s.dos.folder.path().string(), "--trace", (alone / "t.trace").string(), "--storyboard",
-                          (alone / "s.png").string()});
+                     const auto result =
+                         RunIntroProcess({"--headless", "--machine", "host", "--time-of-day", timeOfDay,
+                                          "--dos-directory", s.dos.folder.path().string(), "--trace",
+                                          (alone / "t.trace").string(), "--storyboard", (alone / "s.png").string()});
                      ASSERT_EQ(result.exitCode, 0);
-                     fromOneRun = fromOneRun ||
-                                  (trace == ReadFile(alone / "t.trace") && sheet == ReadFile(alone / "s.png"));
+                     fromOneRun =
+                         fromOneRun || (trace == ReadFile(alone / "t.trace") && sheet == ReadFile(alone / "s.png"));
                  }
                  EXPECT_TRUE(fromOneRun) << "the outputs mix the two runs";
              },
          .asRoot = true},
         {.what = "standard error closed, with a notice to give",
          .prepare = none,
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav", "s.png"},
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")};
+             },
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"a.wav", "s.png"},
          .inChild =
              [](const Scene&) {
                  // No display: the run says so on standard error and goes on headless.
@@ -438,8 +503,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .headless = false},
         {.what = "standard input and output closed, with the program's error report to write",
          .prepare = [](const Scene& s) { fs::remove(s.dos.sample()); },
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")}; },
-         .signal = 0, .exitCode = 2, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.wav"), "--storyboard", s.in("s.png")};
+             },
+         .signal = 0,
+         .exitCode = 2,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: Lame.Snd not found in " + s.dos.folder.path().string() +
@@ -456,10 +526,12 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .prepare = [](const Scene& s) { MakeFifo(s.out / "a.fifo"); },
          .options =
              [](const Scene& s) {
-                 return Arguments{"--wav", s.in("a.fifo"), "--trace", s.in("t.trace"), "--storyboard",
-                                                 s.in("s.png"), "--record", s.in("r.mp4"), "--record-scale", "1"};
+                 return Arguments{"--wav",       s.in("a.fifo"), "--trace",     s.in("t.trace"),  "--storyboard",
+                                  s.in("s.png"), "--record",     s.in("r.mp4"), "--record-scale", "1"};
              },
-         .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
+         .signal = 0,
+         .exitCode = host::kExitOutputFailed,
+         .out = "",
          .err =
              [](const Scene& s) {
                  std::string lines;
@@ -488,7 +560,9 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              [](const Scene& s) {
                  return Arguments{"--trace", s.in("disk/t.trace"), "--wav", s.in("disk/w.wav")};
              },
-         .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
+         .signal = 0,
+         .exitCode = host::kExitOutputFailed,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: cannot write " + s.in("disk/t.trace") + ": No space left on device\n" +
@@ -506,7 +580,9 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              [](const Scene& s) {
                  return Arguments{"--frames", s.in("fr"), "--trace", s.in("fr/frame-000100.png")};
              },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: --trace " + s.in("fr/frame-000100.png") + " would be among the frames that --frames " +
@@ -514,8 +590,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              }},
         {.what = "an output that differs from the driver file only in case",
          .prepare = [](const Scene& s) { fs::rename(s.dos.folder / "EGAVGA.BGI", s.dos.folder / "egavga.bgi"); },
-         .options = [](const Scene& s) { return Arguments{"--trace", s.dosFile("EGAVGA.BGI")}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--trace", s.dosFile("EGAVGA.BGI")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: --trace " + s.dosFile("EGAVGA.BGI") +
@@ -524,48 +605,81 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              }},
         {.what = "an output on the executable",
          .prepare = CopyTheProgram,
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in("bin/intro")}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("bin/intro")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: --wav " + s.in("bin/intro") + " would overwrite " +
                         fs::canonical(s.out / "bin/intro").string() + ", the program itself; choose another path\n";
              },
-         .inChild = [](const Scene& s) { RunTheCopy(s, {"--wav", s.in("bin/intro")}); }},
+         .inChild =
+             [](const Scene& s) {
+                 RunTheCopy(s, {"--wav", s.in("bin/intro")});
+             }},
         {.what = "an output on the video recorder module",
          .prepare = CopyTheProgram,
-         .options = [](const Scene& s) { return Arguments{"--trace", s.in("bin/intro-video.so")}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--trace", s.in("bin/intro-video.so")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: --trace " + s.in("bin/intro-video.so") + " would overwrite " +
                         fs::canonical(s.out / "bin/intro-video.so").string() +
                         ", the program's video recorder; choose another path\n";
              },
-         .inChild = [](const Scene& s) { RunTheCopy(s, {"--trace", s.in("bin/intro-video.so")}); }},
+         .inChild =
+             [](const Scene& s) {
+                 RunTheCopy(s, {"--trace", s.in("bin/intro-video.so")});
+             }},
         {.what = "--version from a working folder that is gone",
-         .prepare = none, .options = [](const Scene&) { return Arguments{"--version"}; },
-         .signal = 0, .exitCode = 0, .out = host::VersionText() + "\n", .err = silent, .withDosDirectory = false,
+         .prepare = none,
+         .options = [](const Scene&) { return Arguments{"--version"}; },
+         .signal = 0,
+         .exitCode = 0,
+         .out = host::VersionText() + "\n",
+         .err = silent,
+         .withDosDirectory = false,
          .inChild = StayInAFolderThatIsGone},
         {.what = "a run with --dos-directory . from a working folder that is gone",
          .prepare = none,
-         .options = [](const Scene& s) { return Arguments{"--dos-directory", ".", "--wav", s.in("a.wav")}; },
-         .signal = 0, .exitCode = host::kExitSystemRefused, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--dos-directory", ".", "--wav", s.in("a.wav")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitSystemRefused,
+         .out = "",
          .err =
              [](const Scene&) {
-                 return std::string("intro: the working folder, where --dos-directory . lies, is gone (No such file "
-                                    "or directory); run intro from an existing folder\n");
+                 return std::string(
+                     "intro: the working folder, where --dos-directory . lies, is gone (No such file "
+                     "or directory); run intro from an existing folder\n");
              },
          .withDosDirectory = false,
          .inChild = StayInAFolderThatIsGone},
         {.what = "no thread for the frames' encoders (ulimit -u)",
          .prepare = OpenToNobody,
-         .options = [](const Scene& s) { return Arguments{"--frames", s.in("fr")}; },
-         .signal = 0, .exitCode = host::kExitSystemRefused, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--frames", s.in("fr")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitSystemRefused,
+         .out = "",
          .err =
              [](const Scene&) {
-                 return std::string("intro: cannot start the frame encoders: Resource temporarily unavailable (the "
-                                    "limit of processes or of memory is reached)\n");
+                 return std::string(
+                     "intro: cannot start the frame encoders: Resource temporarily unavailable (the "
+                     "limit of processes or of memory is reached)\n");
              },
          .inChild =
              [](const Scene&) {
@@ -573,14 +687,28 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  Limit(RLIMIT_NPROC, 1);
              },
          .check = [](const Scene& s) { EXPECT_FALSE(fs::exists(s.out / "fr")) << "an empty folder left behind"; },
-         .asRoot = true, .underSanitizers = false},
+         .asRoot = true,
+         .underSanitizers = false},
         {.what = "a file size limit (ulimit -f)",
-         .prepare = none, .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
-         .signal = 0, .exitCode = host::kExitOutputFailed, .out = "",
+         .prepare = none,
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.wav")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitOutputFailed,
+         .out = "",
          .err = [](const Scene& s) { return "intro: cannot write " + s.in("a.wav") + ": File too large\n"; },
-         .finished = {"a.wav"}, .inChild = [](const Scene&) { Limit(RLIMIT_FSIZE, 1 << 20); }},
-        {.what = "SIGHUP mid-run under nohup", .prepare = stalled, .options = OutputsOfAShortStalledRun,
-         .signal = SIGHUP, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav", "s.png"},
+         .finished = {"a.wav"},
+         .inChild = [](const Scene&) { Limit(RLIMIT_FSIZE, 1 << 20); }},
+        {.what = "SIGHUP mid-run under nohup",
+         .prepare = stalled,
+         .options = OutputsOfAShortStalledRun,
+         .signal = SIGHUP,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"a.wav", "s.png"},
          .inChild = [](const Scene&) { ::signal(SIGHUP, SIG_IGN); }},
         {.what = "outputs that name descriptors of the run, opened to append",
          .prepare =
@@ -588,8 +716,15 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  WriteFile(s.out / "run.log", "earlier lines\n");
                  WriteFile(s.out / "sound.log", "earlier sound\n");
              },
-         .options = [](const Scene&) { return Arguments{"--trace", "/dev/stdout", "--wav", "/dev/fd/3"}; },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"run.log", "sound.log"},
+         .options =
+             [](const Scene&) {
+                 return Arguments{"--trace", "/dev/stdout", "--wav", "/dev/fd/3"};
+             },
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"run.log", "sound.log"},
          .inChild =
              [](const Scene& s) {
                  // As `>> run.log 3>> sound.log` would.
@@ -605,8 +740,15 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
         {.what = "a replaced file keeps its mode",
          .prepare =
              [](const Scene& s) { fs::permissions(s.out / "a.wav", fs::perms::owner_read | fs::perms::owner_write); },
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.wav")};
+             },
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"a.wav"},
          .check =
              [](const Scene& s) {
                  EXPECT_EQ(fs::status(s.out / "a.wav").permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -617,8 +759,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  fs::permissions(s.out / "a.wav",
                                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
              },
-         .options = [](const Scene& s) { return Arguments{"--storyboard", s.in("s.png"), "--wav", s.in("a.wav")}; },
-         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--storyboard", s.in("s.png"), "--wav", s.in("a.wav")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitCannotCreate,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: cannot write " + s.in("a.wav") +
@@ -626,16 +773,27 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              }},
         {.what = "an output on a read-only file of the system",
          .prepare = none,
-         .options = [](const Scene&) { return Arguments{"--wav", "/proc/self/status"}; },
-         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
+         .options =
+             [](const Scene&) {
+                 return Arguments{"--wav", "/proc/self/status"};
+             },
+         .signal = 0,
+         .exitCode = host::kExitCannotCreate,
+         .out = "",
          .err =
              [](const Scene&) {
-                 return std::string("intro: cannot write /proc/self/status: it is read-only; make it writable or "
-                                    "choose another path\n");
+                 return std::string(
+                     "intro: cannot write /proc/self/status: it is read-only; make it writable or "
+                     "choose another path\n");
              }},
         {.what = "SIGTERM to a run whose output pipe is read by no one",
-         .prepare = stalled, .options = OutputsOfAShortStalledRun,
-         .signal = 0, .exitCode = 255, .out = "", .err = silent, .finished = {"a.wav", "s.png"},
+         .prepare = stalled,
+         .options = OutputsOfAShortStalledRun,
+         .signal = 0,
+         .exitCode = 255,
+         .out = "",
+         .err = silent,
+         .finished = {"a.wav", "s.png"},
          .during =
              [](Scene& s, pid_t child) {
                  const int reader = ReadFirstBytes(s.out / "trace.fifo");
@@ -647,10 +805,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .prepare = [](const Scene& s) { MakeFifo(s.out / "a.fifo"); },
          .options =
              [](const Scene& s) {
-                 return Arguments{"--trace", s.in("t.trace"), "--wav", s.in("a.fifo"), "--storyboard",
-                                                 s.in("s.png")};
+                 return Arguments{"--trace", s.in("t.trace"), "--wav", s.in("a.fifo"), "--storyboard", s.in("s.png")};
              },
-         .signal = 0, .exitCode = 255, .out = "", .err = silent, .finished = {"s.png"},
+         .signal = 0,
+         .exitCode = 255,
+         .out = "",
+         .err = silent,
+         .finished = {"s.png"},
          .during =
              [](Scene& s, pid_t child) {
                  // The trace's partial file is made first; the run then waits for the WAV's pipe.
@@ -663,8 +824,14 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .check = [](const Scene& s) { EXPECT_TRUE(ReadFile(s.out / "t.trace").ends_with(" exit 255\n")); }},
         {.what = "an output name of 244 characters",
          .prepare = none,
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in(std::string(240, 'n') + ".wav")}; },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent,
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in(std::string(240, 'n') + ".wav")};
+             },
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
          .check =
              [](const Scene& s) { EXPECT_TRUE(IsPatchedWav(ReadFile(s.out / (std::string(240, 'n') + ".wav")))); }},
         {.what = "a start past the end, recorded as .mkv",
@@ -673,12 +840,23 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              [](const Scene& s) {
                  return Arguments{"--start-at", "1000", "--record", s.in("p.mkv"), "--wav", s.in("a.wav")};
              },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"a.wav"},
          .check = [](const Scene& s) { recording_test::ExpectRecordingOfRun(s.in("p.mkv"), 0); }},
         {.what = "a start past the end, recorded as .mp4",
          .prepare = none,
-         .options = [](const Scene& s) { return Arguments{"--start-at", "1000", "--record", s.in("r.mp4")}; },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"r.mp4"},
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--start-at", "1000", "--record", s.in("r.mp4")};
+             },
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"r.mp4"},
          .check = [](const Scene& s) { recording_test::ExpectRecordingOfRun(s.in("r.mp4"), 0); }},
         {.what = "a write-only sample",
          .prepare =
@@ -687,18 +865,27 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  fs::permissions(s.dos.sample(),
                                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
              },
-         .options = noOutputs, .signal = 0, .exitCode = 5, .out = sampleError,
+         .options = noOutputs,
+         .signal = 0,
+         .exitCode = 5,
+         .out = sampleError,
          .err =
              [](const Scene& s) {
                  return "intro: " + s.dosFile("Lame.Snd") +
                         " cannot be opened for reading and writing, as the program opens it (Permission denied); make "
                         "it readable\n";
              },
-         .inChild = [](const Scene&) { BecomeNobody(); }, .asRoot = true},
+         .inChild = [](const Scene&) { BecomeNobody(); },
+         .asRoot = true},
         {.what = "a sample larger than a DOS file can be",
          .prepare = [](const Scene& s) { fs::resize_file(s.dos.sample(), std::uintmax_t{10} << 30); },
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
-         .signal = 0, .exitCode = 5, .out = sampleError,
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.wav")};
+             },
+         .signal = 0,
+         .exitCode = 5,
+         .out = sampleError,
          .err =
              [](const Scene& s) {
                  return "intro: " + s.dosFile("Lame.Snd") +
@@ -713,8 +900,13 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  driver[20] ^= 1;
                  WriteFile(s.dos.folder / "EGAVGA.BGI", driver);
              },
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
-         .signal = 0, .exitCode = 1, .out = driverError,
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.wav")};
+             },
+         .signal = 0,
+         .exitCode = 1,
+         .out = driverError,
          .err =
              [](const Scene& s) {
                  return "intro: " + s.dosFile("EGAVGA.BGI") +
@@ -724,31 +916,54 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .finished = {"a.wav"}},
         {.what = "a record scale that is no whole number",
          .prepare = none,
-         .options = [](const Scene& s) { return Arguments{"--record", s.in("r.mp4"), "--record-scale", "2.0"}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--record", s.in("r.mp4"), "--record-scale", "2.0"};
+             },
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene&) {
-                 return std::string("intro: --record-scale: '2.0' is not a whole number from 1 to 6 (intro --help "
-                                    "lists the options)\n");
+                 return std::string(
+                     "intro: --record-scale: '2.0' is not a whole number from 1 to 6 (intro --help "
+                     "lists the options)\n");
              }},
         {.what = "a record scale for an .MKV",
          .prepare = none,
-         .options = [](const Scene& s) { return Arguments{"--record", s.in("r.MKV"), "--record-scale", "4"}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--record", s.in("r.MKV"), "--record-scale", "4"};
+             },
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene&) {
                  return std::string("intro: --record-scale: an .mkv recording is always lossless at 640x480\n");
              }},
         {.what = "a recording named without an extension",
-         .prepare = none, .options = [](const Scene& s) { return Arguments{"--record", s.in("mp4")}; },
-         .signal = 0, .exitCode = host::kExitCannotCreate, .out = "",
+         .prepare = none,
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--record", s.in("mp4")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitCannotCreate,
+         .out = "",
          .err =
              [](const Scene& s) {
                  return "intro: cannot record " + s.in("mp4") + ": the video file name must end in .mp4 or .mkv\n";
              }},
         {.what = "a start later than any run",
-         .prepare = none, .options = [](const Scene&) { return Arguments{"--start-at", "1000000"}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .prepare = none,
+         .options =
+             [](const Scene&) {
+                 return Arguments{"--start-at", "1000000"};
+             },
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene&) {
                  return std::string(
@@ -756,11 +971,23 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              }},
         {.what = "two outputs on /dev/null",
          .prepare = none,
-         .options = [](const Scene&) { return Arguments{"--wav", "/dev/null", "--trace", "/dev/null"}; },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent},
+         .options =
+             [](const Scene&) {
+                 return Arguments{"--wav", "/dev/null", "--trace", "/dev/null"};
+             },
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent},
         {.what = "an output on a descriptor that is not open",
-         .prepare = none, .options = [](const Scene&) { return Arguments{"--wav", "/dev/fd/200"}; },
-         .signal = 0, .exitCode = host::kExitUsage, .out = "",
+         .prepare = none,
+         .options =
+             [](const Scene&) {
+                 return Arguments{"--wav", "/dev/fd/200"};
+             },
+         .signal = 0,
+         .exitCode = host::kExitUsage,
+         .out = "",
          .err =
              [](const Scene&) {
                  return std::string("intro: --wav /dev/fd/200 names descriptor 200, which is not open\n");
@@ -775,8 +1002,15 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  ASSERT_EQ(::flock(live, LOCK_EX), 0);
                  s.undos.push_back([live] { ::close(live); });
              },
-         .options = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; },
-         .signal = 0, .exitCode = 0, .out = "", .err = silent, .finished = {"a.wav"},
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--wav", s.in("a.wav")};
+             },
+         .signal = 0,
+         .exitCode = 0,
+         .out = "",
+         .err = silent,
+         .finished = {"a.wav"},
          .gone = {".intro-partial-fedcba9876543210.y.wav"}},
     };
     for (const Case& c : cases) {
@@ -786,7 +1020,8 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
             continue;
         }
         Scene scene;
-        for (const char* name : {"a.wav", "s.png", "r.mp4"}) WriteFile(scene.out / name, std::string("earlier ") + name);
+        for (const char* name : {"a.wav", "s.png", "r.mp4"})
+            WriteFile(scene.out / name, std::string("earlier ") + name);
         c.prepare(scene);
         const std::map<fs::path, std::string> before = Snapshot(scene);
 

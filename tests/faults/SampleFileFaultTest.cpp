@@ -2,9 +2,8 @@
 // report and exit code. Real processes where a real file system can make
 // the fault; the host drive's file opener seam, in process, where it cannot
 // (the tests run as root, whom read permissions do not stop; a device error).
-#include <sys/mount.h>
-
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -31,9 +30,19 @@ struct ProcessCase {
 
 TEST(SampleFileFaults, EachFaultOfARealFileEndsWithItsReportAndExitCode) {
     const ProcessCase cases[] = {
-        {"missing", std::nullopt, false, {}, 2, "Runtime error 002 at 0000:0123.\n",
+        {"missing",
+         std::nullopt,
+         false,
+         {},
+         2,
+         "Runtime error 002 at 0000:0123.\n",
          " (the DOS current directory; use --dos-directory, or leave it out to use the program's own files)"},
-        {"a folder of that name", std::nullopt, true, {}, 5, "Runtime error 005 at 0000:0123.\n",
+        {"a folder of that name",
+         std::nullopt,
+         true,
+         {},
+         5,
+         "Runtime error 005 at 0000:0123.\n",
          "/Lame.Snd is a folder; the program reads a file of that name"},
         {"empty: plays nothing", std::string(), false, {}, 0, ""},
         {"one byte", std::string(1, '\xC0'), false, {}, 0, ""},

@@ -16,9 +16,9 @@ std::vector<std::uint8_t> CorruptDriverFile() {
 
 struct SearchCase {
     const char* what;
-    bool inDirectory;          // a file in C:\KQ\Graph
+    bool inDirectory;  // a file in C:\KQ\Graph
     bool directoryFileCorrupt;
-    bool inCurrent;            // a file in the current directory
+    bool inCurrent;  // a file in the current directory
     bool currentFileCorrupt;
     std::int16_t result;
 };

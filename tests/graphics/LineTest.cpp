@@ -8,8 +8,8 @@
 
 #include "GraphicsFixture.h"
 #include "ScreenBitmap.h"
-#include "graphics/LineRaster.h"
 #include "graphics/LibraryState.h"
+#include "graphics/LineRaster.h"
 
 namespace graphics_test {
 namespace {
@@ -59,10 +59,11 @@ struct LineCase {
 // copies of the line scene), cross every edge, lie far off the screen, or
 // span the whole 16-bit range.
 constexpr LineCase kClippedLines[] = {
-    {640, 480, 600, 470}, {640, 480, 321, 241}, {0, 480, 319, 300}, {640, 0, 400, 239}, {640, 480, 640, 0},
-    {0, 480, 639, 480},   {-50, -20, 700, 500},  {700, 100, -80, 120}, {320, -1000, 330, 2000}, {-5, 3, 3, -5},
-    {1000, 1000, 2000, 1500}, {-32768, -32768, 32767, 32767}, {-32768, 240, 32767, 241}, {639, 479, 639, 479},
-    {640, 479, 640, 479}, {5, 5, 5, 5}, {-1, 100, 639, 101}, {100, -1, 101, 479},
+    {640, 480, 600, 470},      {640, 480, 321, 241}, {0, 480, 319, 300},       {640, 0, 400, 239},
+    {640, 480, 640, 0},        {0, 480, 639, 480},   {-50, -20, 700, 500},     {700, 100, -80, 120},
+    {320, -1000, 330, 2000},   {-5, 3, 3, -5},       {1000, 1000, 2000, 1500}, {-32768, -32768, 32767, 32767},
+    {-32768, 240, 32767, 241}, {639, 479, 639, 479}, {640, 479, 640, 479},     {5, 5, 5, 5},
+    {-1, 100, 639, 101},       {100, -1, 101, 479},
 };
 
 TEST(LineRaster, DrawsExactlyTheOnScreenPixelsOfTheWholeLine) {
@@ -122,7 +123,7 @@ TEST_F(GraphicsTest, ThickLinesAddCopiesAboveAndBelowShallowLinesAndBesideSteepO
 TEST_F(GraphicsTest, ThickCopiesAreClippedOnTheirOwnAtTheEdges) {
     bootInGraphicsMode();
     graphics::SetLineStyle(graphics::SolidLn, 0, graphics::ThickWidth);
-    graphics::Line(0, 0, 50, 0);        // the copy above lies off the screen
+    graphics::Line(0, 0, 50, 0);         // the copy above lies off the screen
     graphics::Line(639, 200, 639, 300);  // the copy to the right lies off the screen
     Pixels expected;
     for (int x = 0; x <= 50; ++x) expected.insert({x, 0}), expected.insert({x, 1});

@@ -41,8 +41,12 @@ struct TextCase {
 
 // Captions as the intro places them, and text cut by every edge.
 constexpr TextCase kTexts[] = {
-    {"another plomf vix...", 70, 230, 3}, {"ZORBLEQUIM VANTRIX!", 10, 220, 4}, {"don't ask!", 30, 180, 7},
-    {"that's all!", 30, 180, 7},          {"Ag", -20, -10, 5},                  {"jq", 600, 440, 7},
+    {"another plomf vix...", 70, 230, 3},
+    {"ZORBLEQUIM VANTRIX!", 10, 220, 4},
+    {"don't ask!", 30, 180, 7},
+    {"that's all!", 30, 180, 7},
+    {"Ag", -20, -10, 5},
+    {"jq", 600, 440, 7},
     {"#", 636, 476, 1},
 };
 

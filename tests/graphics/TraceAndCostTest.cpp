@@ -56,8 +56,8 @@ TEST_F(GraphicsTest, AFailedInitGraphReportsTheCallerArgumentsAndLaterTheResult)
     graphics::InitGraph(driver, mode, "C:\\KQ\\Graph");
     graphics::GraphResult();
     graphics::GraphResult();
-    EXPECT_EQ(trace.calls, (std::vector<std::string>{R"(InitGraph 9 2 "C:\KQ\Graph")", "GraphResult -> -3",
-                                                     "GraphResult -> 0"}));
+    EXPECT_EQ(trace.calls,
+              (std::vector<std::string>{R"(InitGraph 9 2 "C:\KQ\Graph")", "GraphResult -> -3", "GraphResult -> 0"}));
 }
 
 // Each call's cost on the default profile, from the profile's own figures.
@@ -83,7 +83,8 @@ TEST_F(GraphicsTest, CallsTakeTheProfilesTimeForTheirWork) {
              graphics::Line(0, 100, 99, 100);
          },
          2 * p.graphicsCall + 300 * p.lineStep + 150 * p.pixelWrite},
-        {"'.' at size 7: 4 font pixels of 49", [] {
+        {"'.' at size 7: 4 font pixels of 49",
+         [] {
              graphics::SetTextStyle(graphics::DefaultFont, graphics::HorizDir, 7);
              graphics::OutTextXY(0, 0, ".");
          },

@@ -30,9 +30,18 @@ TEST(CardProbe, HoldsRunsAndTestsTwoBytesOfMemoryAtTheCandidatePort) {
     const auto point = [&](std::uint16_t low) {
         return Sequence({{Out8(0x343, 0x43), Out16(0x344, low)}, reg8(0x44, 0)});
     };
-    EXPECT_EQ(bus.newAccesses(), Sequence({reg8(0x4C, 0), Delay(), Delay(), reg8(0x4C, 1), Delay(), Delay(),
-                                    point(0x000), {Out8(0x347, 0xAA)}, point(0x100), {Out8(0x347, 0x55)},
-                                    point(0x000), {In8(0x347, 0xAA)}}));
+    EXPECT_EQ(bus.newAccesses(), Sequence({reg8(0x4C, 0),
+                                           Delay(),
+                                           Delay(),
+                                           reg8(0x4C, 1),
+                                           Delay(),
+                                           Delay(),
+                                           point(0x000),
+                                           {Out8(0x347, 0xAA)},
+                                           point(0x100),
+                                           {Out8(0x347, 0x55)},
+                                           point(0x000),
+                                           {In8(0x347, 0xAA)}}));
     EXPECT_EQ(gus::SelectedVoice, 0xFF);
 
     // Where nothing answers the probe fails and GusBase keeps its value.
@@ -124,9 +133,21 @@ std::vector<Access> ResetSequence(std::uint8_t activeVoicesValue) {
     std::vector<Access> stopEveryVoice;
     for (std::uint8_t voice = 0; voice < 32; ++voice)
         stopEveryVoice = Sequence({stopEveryVoice, {Out8(kVoiceSelect, voice)}, Reg8(0x00, 3), Reg8(0x0D, 3)});
-    return Sequence({Reg8(0x4C, 0), Delay(), Delay(), Reg8(0x4C, 1), Delay(), Delay(), Reg8(0x41, 0),
-                     Reg8(0x45, 0), Reg8(0x49, 0), Reg8(0x0E, activeVoicesValue), {In8(kIrqStatus, 0xFF)}, status,
-                     stopEveryVoice, status, Reg8(0x4C, 7)});
+    return Sequence({Reg8(0x4C, 0),
+                     Delay(),
+                     Delay(),
+                     Reg8(0x4C, 1),
+                     Delay(),
+                     Delay(),
+                     Reg8(0x41, 0),
+                     Reg8(0x45, 0),
+                     Reg8(0x49, 0),
+                     Reg8(0x0E, activeVoicesValue),
+                     {In8(kIrqStatus, 0xFF)},
+                     status,
+                     stopEveryVoice,
+                     status,
+                     Reg8(0x4C, 7)});
 }
 
 // Voice counts outside 1 to 32 are clamped into it.
@@ -135,9 +156,8 @@ TEST(CardReset, StopsEveryVoiceAndSetsTheActiveVoicesAndTheirDivisor) {
         std::uint8_t voices, activeVoicesValue, voicesAfterwards;
         std::uint16_t divisor;
     };
-    for (const Case& c : {Case{16, 0xCF, 16, 37}, Case{14, 0xCD, 14, 43}, Case{32, 0xDF, 32, 18},
-                          Case{1, 0xC0, 1, 592}, Case{0, 0xC0, 1, 592}, Case{33, 0xDF, 32, 18},
-                          Case{255, 0xDF, 32, 18}}) {
+    for (const Case& c : {Case{16, 0xCF, 16, 37}, Case{14, 0xCD, 14, 43}, Case{32, 0xDF, 32, 18}, Case{1, 0xC0, 1, 592},
+                          Case{0, 0xC0, 1, 592}, Case{33, 0xDF, 32, 18}, Case{255, 0xDF, 32, 18}}) {
         SCOPED_TRACE(static_cast<int>(c.voices));
         DriverOnBus bus;
         gus::GusSetPan(2, 0);

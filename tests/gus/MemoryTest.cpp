@@ -10,13 +10,13 @@ namespace {
 TEST(CardMemory, PokeAndPeekSetTheWholeAddressForEveryByte) {
     DriverOnBus bus;
     gus::GusPoke(0x12345, 0x7E);
-    EXPECT_EQ(bus.newAccesses(), (std::vector<Access>{Out8(kRegisterSelect, 0x43), Out16(kDataLow, 0x2345),
-                                               Out8(kRegisterSelect, 0x44), Out8(kDataHigh, 0x01),
-                                               Out8(kDramData, 0x7E)}));
+    EXPECT_EQ(bus.newAccesses(),
+              (std::vector<Access>{Out8(kRegisterSelect, 0x43), Out16(kDataLow, 0x2345), Out8(kRegisterSelect, 0x44),
+                                   Out8(kDataHigh, 0x01), Out8(kDramData, 0x7E)}));
     EXPECT_EQ(gus::GusPeek(0x12345), 0x7E);
-    EXPECT_EQ(bus.newAccesses(), (std::vector<Access>{Out8(kRegisterSelect, 0x43), Out16(kDataLow, 0x2345),
-                                               Out8(kRegisterSelect, 0x44), Out8(kDataHigh, 0x01),
-                                               In8(kDramData, 0x7E)}));
+    EXPECT_EQ(bus.newAccesses(),
+              (std::vector<Access>{Out8(kRegisterSelect, 0x43), Out16(kDataLow, 0x2345), Out8(kRegisterSelect, 0x44),
+                                   Out8(kDataHigh, 0x01), In8(kDramData, 0x7E)}));
     EXPECT_EQ(gus::SelectedVoice, 0xFF);  // memory access selects no voice
 }
 
@@ -48,14 +48,14 @@ TEST(CardMemory, WordFormsPutTheLowByteFirstAndReachTheNextByte) {
         const auto pointAtFirst = Sequence({Reg16(0x43, c.address & 0xFFFF), Reg8(0x44, (c.address >> 16) & 0xFF)});
 
         gus::GusPokeWord(c.address, 0x1234);
-        EXPECT_EQ(bus.newAccesses(), Sequence({pointAtFirst, {Out8(kDramData, 0x34)}, c.stepToSecond,
-                                        {Out8(kDramData, 0x12)}}));
+        EXPECT_EQ(bus.newAccesses(),
+                  Sequence({pointAtFirst, {Out8(kDramData, 0x34)}, c.stepToSecond, {Out8(kDramData, 0x12)}}));
         EXPECT_EQ(bus.card.memory[c.address], 0x34);
         EXPECT_EQ(bus.card.memory[c.second], 0x12);
 
         EXPECT_EQ(gus::GusPeekWord(c.address), 0x1234);
-        EXPECT_EQ(bus.newAccesses(), Sequence({pointAtFirst, {In8(kDramData, 0x34)}, c.stepToSecond,
-                                        {In8(kDramData, 0x12)}}));
+        EXPECT_EQ(bus.newAccesses(),
+                  Sequence({pointAtFirst, {In8(kDramData, 0x34)}, c.stepToSecond, {In8(kDramData, 0x12)}}));
     }
 }
 
@@ -64,8 +64,7 @@ TEST(CardMemory, WordFormsPutTheLowByteFirstAndReachTheNextByte) {
 TEST(CardMemory, AddressesAboveTheCardsMemoryAreMaskedToIt) {
     DriverOnBus bus;
     gus::GusPoke(0x1234567, 0x5A);
-    EXPECT_EQ(bus.newAccesses(),
-              Sequence({Reg16(0x43, 0x4567), Reg8(0x44, 0x03), {Out8(kDramData, 0x5A)}}));
+    EXPECT_EQ(bus.newAccesses(), Sequence({Reg16(0x43, 0x4567), Reg8(0x44, 0x03), {Out8(kDramData, 0x5A)}}));
     EXPECT_EQ(bus.card.memory[0x34567], 0x5A);
     EXPECT_EQ(gus::GusPeek(0xF34567), 0x5A);
 }

@@ -25,8 +25,8 @@ const char* KindName(machine::PortAccess kind) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Access& access) {
-    return out << KindName(access.kind) << std::hex << std::uppercase << " 0x" << access.port << " 0x"
-               << access.value << std::dec;
+    return out << KindName(access.kind) << std::hex << std::uppercase << " 0x" << access.port << " 0x" << access.value
+               << std::dec;
 }
 
 std::optional<std::uint16_t> ScriptedCard::cardOffset(std::uint16_t port) const {

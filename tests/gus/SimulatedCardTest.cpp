@@ -19,8 +19,7 @@ public:
     }
 
 private:
-    static machine::MachineConfig ConfigWith(std::uint32_t memoryKiB, std::uint16_t base,
-                                             const std::string& ultrasnd) {
+    static machine::MachineConfig ConfigWith(std::uint32_t memoryKiB, std::uint16_t base, const std::string& ultrasnd) {
         machine::MachineConfig config;
         config.cardPort = base;
         config.cardMemoryKiB = memoryKiB;
@@ -39,8 +38,8 @@ TEST(DriverOnSimulatedCard, DetectsAndSizesEachMemorySize) {
         std::uint16_t base;
         const char* ultrasnd;
     };
-    for (const Case& c : {Case{256, 0x220, ""}, Case{512, 0x240, "240,1,1,5,5"}, Case{768, 0x260, ""},
-                          Case{1024, 0x210, "  210"}}) {
+    for (const Case& c :
+         {Case{256, 0x220, ""}, Case{512, 0x240, "240,1,1,5,5"}, Case{768, 0x260, ""}, Case{1024, 0x210, "  210"}}) {
         SCOPED_TRACE(c.kib);
         DriverOnSimulatedCard pc(c.kib, c.base, c.ultrasnd);
         gus::GusDetect();

@@ -77,14 +77,14 @@ const std::vector<VoiceCase> kVoiceCases{
      [] { gus::GusSetVoiceAddresses(5, 1, 1, 0x1000); },
      37,
      {},
-     Sequence({Reg16(0x0A, 0x0000), Reg16(0x0B, 0x0200), Reg16(0x02, 0x0000), Reg16(0x03, 0x0200),
-               Reg16(0x04, 0x0020), Reg16(0x05, 0x0000)})},
+     Sequence({Reg16(0x0A, 0x0000), Reg16(0x0B, 0x0200), Reg16(0x02, 0x0000), Reg16(0x03, 0x0200), Reg16(0x04, 0x0020),
+               Reg16(0x05, 0x0000)})},
     {"addresses 0, 0x40000, 0xFFFFF and one above the card's memory",
      [] { gus::GusSetVoiceAddresses(5, 0, 0x40000, 0x1FFFFF); },
      37,
      {},
-     Sequence({Reg16(0x0A, 0x0000), Reg16(0x0B, 0x0000), Reg16(0x02, 0x0800), Reg16(0x03, 0x0000),
-               Reg16(0x04, 0x1FFF), Reg16(0x05, 0xFE00)})},
+     Sequence({Reg16(0x0A, 0x0000), Reg16(0x0B, 0x0000), Reg16(0x02, 0x0800), Reg16(0x03, 0x0000), Reg16(0x04, 0x1FFF),
+               Reg16(0x05, 0xFE00)})},
     {"ramp rate scale 2 rate 10", [] { gus::GusSetRampRate(5, 2, 10); }, 37, {}, Reg8(0x06, 0x8A)},
     {"ramp rate scale 5 keeps two scale bits", [] { gus::GusSetRampRate(5, 5, 10); }, 37, {}, Reg8(0x06, 0x4A)},
     {"ramp range, start before end",
@@ -125,9 +125,9 @@ TEST(VoiceOperations, PositionReadsTheHighRegisterFirstAndDropsTheFraction) {
         DriverOnBus bus;
         bus.card.registerReads = {{0x8A, c.high}, {0x8B, c.low}};
         EXPECT_EQ(gus::GusVoicePosition(7), c.position) << std::hex << c.high << " " << c.low;
-        EXPECT_EQ(bus.newAccesses(), (std::vector<Access>{Out8(kVoiceSelect, 7), Out8(kRegisterSelect, 0x8A),
-                                                   In16(kDataLow, c.high), Out8(kRegisterSelect, 0x8B),
-                                                   In16(kDataLow, c.low)}));
+        EXPECT_EQ(bus.newAccesses(),
+                  (std::vector<Access>{Out8(kVoiceSelect, 7), Out8(kRegisterSelect, 0x8A), In16(kDataLow, c.high),
+                                       Out8(kRegisterSelect, 0x8B), In16(kDataLow, c.low)}));
     }
 }
 

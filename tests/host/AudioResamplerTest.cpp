@@ -1,10 +1,10 @@
-#include "host/native/sound/AudioResampler.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include "host/native/sound/AudioResampler.h"
 
 namespace {
 

@@ -65,11 +65,38 @@ TEST(CommandLine, MistakesGiveOneLineAndTheirExitCode) {
 TEST(CommandLine, HelpExplainsEveryOptionAndTheProfiles) {
     const auto result = RunIntroProcess({"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* part : {"--headless", "--frames", "--storyboard", "--trace", "--machine", "--time-of-day",
-                             "--drive-c", "--dos-directory", "--wav", "--card-port", "--card-memory", "--record",
-                             "--palette-timing", "--exit-at-end", "--start-at", "--scale", "--fullscreen", "--mute",
-                             "--version", "--record-scale", "intro.mp4", "486", "286", "host", "74", "SIGHUP", "ULTRASND", "dont-ask",
-                             "triple-spoke-wheels", "Esc", "PgUp", "F12"})
+    for (const char* part : {"--headless",
+                             "--frames",
+                             "--storyboard",
+                             "--trace",
+                             "--machine",
+                             "--time-of-day",
+                             "--drive-c",
+                             "--dos-directory",
+                             "--wav",
+                             "--card-port",
+                             "--card-memory",
+                             "--record",
+                             "--palette-timing",
+                             "--exit-at-end",
+                             "--start-at",
+                             "--scale",
+                             "--fullscreen",
+                             "--mute",
+                             "--version",
+                             "--record-scale",
+                             "intro.mp4",
+                             "486",
+                             "286",
+                             "host",
+                             "74",
+                             "SIGHUP",
+                             "ULTRASND",
+                             "dont-ask",
+                             "triple-spoke-wheels",
+                             "Esc",
+                             "PgUp",
+                             "F12"})
         EXPECT_NE(result.out.find(part), std::string::npos) << part;
 }
 

@@ -1,8 +1,8 @@
-#include "host/common/DueFrames.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "host/common/DueFrames.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ TEST(DueFrames, ThePictureShownIsNeverOverwrittenByFramesWaiting) {
     ASSERT_TRUE(frames.takeDue(0));
     for (std::uint32_t round = 0; round < 3; ++round) {
         for (std::uint32_t i = 0; i < host::DueFrames::kCapacity + 3; ++i)
-            frames.frameScannedOut(FrameOf(1 + i, kMillisecond * (1000 + i), std::vector<std::uint32_t>(kPixels, 50 + i)));
+            frames.frameScannedOut(
+                FrameOf(1 + i, kMillisecond * (1000 + i), std::vector<std::uint32_t>(kPixels, 50 + i)));
         EXPECT_EQ(frames.shownPicture()->front(), 1u) << "round " << round;
         EXPECT_EQ(frames.shownPicture()->back(), 1u);
     }

@@ -1,17 +1,16 @@
 // PNG frames and the storyboard, from a whole run in this process, read back
 // with libpng and compared with what the display scanned out.
-#include <png.h>
-
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <map>
 
 #include "IntroProcess.h"
+#include "host/common/SinkFanOut.h"
 #include "host/native/files/OutputFailure.h"
 #include "host/native/recording/PngEncoding.h"
 #include "host/native/recording/PngFrameWriter.h"
-#include "host/common/SinkFanOut.h"
 #include "host/native/recording/Storyboard.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
@@ -64,7 +63,9 @@ public:
 // Pictures of up to 16, up to 256 and more colours (4-bit, 8-bit palette and
 // RGB files), odd widths and runs of one colour of every length read back as given.
 TEST(PngEncoding, PicturesOfAnyNumberOfColoursReadBackAsGiven) {
-    struct Case { int width, height, colours; };
+    struct Case {
+        int width, height, colours;
+    };
     const Case cases[] = {{640, 480, 16}, {641, 3, 2}, {13, 7, 1}, {100, 50, 200}, {64, 40, 256}, {99, 31, 1000}};
     TemporaryFolder folder;
     for (const Case& c : cases) {
@@ -145,7 +146,8 @@ TEST(FrameFiles, EveryFrameIsWrittenAndReadsBackAsScannedOut) {
     }
     ASSERT_FALSE(thumbnails.empty());
     EXPECT_TRUE(std::ranges::is_sorted(thumbnails, {}, &host::Storyboard::Thumbnail::time));
-    EXPECT_EQ(thumbnails.back().pixels.size(), std::size_t{host::Storyboard::kThumbnailWidth * host::Storyboard::kThumbnailHeight});
+    EXPECT_EQ(thumbnails.back().pixels.size(),
+              std::size_t{host::Storyboard::kThumbnailWidth * host::Storyboard::kThumbnailHeight});
 }
 
 }  // namespace

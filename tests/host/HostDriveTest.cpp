@@ -1,6 +1,4 @@
 // The host drive: DOS names to host files, in any case, and host errors to DOS errors.
-#include "host/native/files/HostDrive.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,13 +6,14 @@
 
 #include "IntroProcess.h"
 #include "host/native/files/DosErrorTable.h"
+#include "host/native/files/HostDrive.h"
 
 namespace {
 
 namespace DosError = machine::DosError;
-using machine::DosAccess;
 using host_test::TemporaryFolder;
 using host_test::WriteFile;
+using machine::DosAccess;
 
 // The current directory and a drive C: with the driver in it.
 struct Drives {
@@ -131,12 +130,12 @@ private:
 TEST(HostDrive, HostErrorsOnOpeningBecomeDosErrors) {
     Drives drives;
     const std::pair<int, std::uint16_t> cases[] = {
-        {EROFS, DosError::kAccessDenied},       {EACCES, DosError::kAccessDenied},
-        {EPERM, DosError::kAccessDenied},       {EISDIR, DosError::kAccessDenied},
-        {EMFILE, DosError::kTooManyOpenFiles},  {ENFILE, DosError::kTooManyOpenFiles},
-        {ENOENT, DosError::kFileNotFound},      {ENOTDIR, DosError::kPathNotFound},
-        {ENXIO, DosError::kDriveNotReady},      {ENOMEDIUM, DosError::kDriveNotReady},
-        {EIO, DosError::kReadFault},            {EOVERFLOW, DosError::kCriticalErrorBase + 12},
+        {EROFS, DosError::kAccessDenied},      {EACCES, DosError::kAccessDenied},
+        {EPERM, DosError::kAccessDenied},      {EISDIR, DosError::kAccessDenied},
+        {EMFILE, DosError::kTooManyOpenFiles}, {ENFILE, DosError::kTooManyOpenFiles},
+        {ENOENT, DosError::kFileNotFound},     {ENOTDIR, DosError::kPathNotFound},
+        {ENXIO, DosError::kDriveNotReady},     {ENOMEDIUM, DosError::kDriveNotReady},
+        {EIO, DosError::kReadFault},           {EOVERFLOW, DosError::kCriticalErrorBase + 12},
     };
     for (const auto& [hostError, dosError] : cases) {
         SCOPED_TRACE(std::strerror(hostError));

@@ -13,8 +13,7 @@
 
 namespace host_test {
 
-ProcessResult RunIntroProcess(const std::vector<std::string>& arguments,
-                              const std::function<void(pid_t)>& whileRunning,
+ProcessResult RunIntroProcess(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& whileRunning,
                               const std::function<void()>& beforeStart) {
     TemporaryFolder capture;
     const std::string outPath = capture / "stdout";
@@ -97,7 +96,8 @@ std::string EventOf(const std::string& traceLine) { return traceLine.substr(trac
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
     return value;
 }
 

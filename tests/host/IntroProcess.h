@@ -1,12 +1,13 @@
 #pragma once
 // Runs the built intro as a real process and keeps what it printed.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace host_test {

@@ -1,12 +1,11 @@
 // The gate in front of the files, the window and the sound: nothing before
 // the frame it opens at, everything after; shifted, timed from there.
-#include "host/common/OutputGate.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "host/common/OutputGate.h"
 #include "machine/VgaDisplay.h"
 
 namespace {
@@ -79,7 +78,7 @@ TEST(OutputGate, PassesNothingUntilOpenedThenEverythingFromItsFrameShiftedOrNot)
 TEST(OutputGate, CutsASoundBlockThatBeginsBeforeTheOpeningAtItsFirstSampleFromThere) {
     Collected out;
     OutputGate gate(out, out, out, OutputGate::Shift::ToOpening);
-    constexpr double kRate = 1000.0;  // a sample every millisecond
+    constexpr double kRate = 1000.0;                                  // a sample every millisecond
     const machine::MachineTime opening = VgaDisplay::FrameMoment(3);  // 50.05 ms
     std::vector<machine::StereoSample> samples;
     for (std::int16_t i = 0; i < 100; ++i) samples.push_back({i, i});

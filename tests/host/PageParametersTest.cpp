@@ -1,12 +1,11 @@
 // The web page's URL parameters: the command line's names, value forms and
 // messages, refused names and repeats, and links that open the page again
 // where it was.
-#include "host/common/PageParameters.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "host/common/PageParameters.h"
 #include "machine/VgaDisplay.h"
 
 namespace {
@@ -37,8 +36,8 @@ TEST(PageParameters, ReadTheCommandLinesValueFormsAndThePagesOwn) {
     EXPECT_EQ(p.recordAudio, 4 * kSecond + 500 * kMillisecond);
 
     PageParameters decoded;
-    ASSERT_EQ(host::ReadPageParameters("run-to=%31%32.5&&start%2Dat", decoded), std::string(
-        "start-at: '' is neither a number of seconds nor a scene (" + host::SceneNameList() + ")"));
+    ASSERT_EQ(host::ReadPageParameters("run-to=%31%32.5&&start%2Dat", decoded),
+              std::string("start-at: '' is neither a number of seconds nor a scene (" + host::SceneNameList() + ")"));
     EXPECT_EQ(decoded.runTo, SeekTarget{12 * kSecond + 500 * kMillisecond}) << "percent-decoded, empty pieces skipped";
 
     PageParameters none;
@@ -68,16 +67,20 @@ TEST(PageParameters, RefuseWhatTheCommandLineRefusesWithItsMessages) {
         {"record-audio=soon", "record-audio: 'soon' is not a number of seconds"},
         {"autostart=1", "autostart: takes no value ('1' given)"},
         // Names: only the table's, each once.
-        {"Machine=286", "'Machine' is not a parameter of the page; it takes machine, time-of-day, card-port, "
-                        "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
-        {"utm_source=x", "'utm_source' is not a parameter of the page; it takes machine, time-of-day, card-port, "
-                         "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
-        {"%41=1", "'A' is not a parameter of the page; it takes machine, time-of-day, card-port, card-memory, "
-                  "palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
+        {"Machine=286",
+         "'Machine' is not a parameter of the page; it takes machine, time-of-day, card-port, "
+         "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
+        {"utm_source=x",
+         "'utm_source' is not a parameter of the page; it takes machine, time-of-day, card-port, "
+         "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
+        {"%41=1",
+         "'A' is not a parameter of the page; it takes machine, time-of-day, card-port, card-memory, "
+         "palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
         {"machine=486&machine=286", "machine: given twice; give each parameter once"},
         {"autostart&autostart", "autostart: given twice; give each parameter once"},
-        {"start-at=3&run-to=4", "run-to: not with start-at (run-to holds the picture at its moment, start-at plays "
-                                "from one; give one of them)"},
+        {"start-at=3&run-to=4",
+         "run-to: not with start-at (run-to holds the picture at its moment, start-at plays "
+         "from one; give one of them)"},
     };
     for (const Case& c : cases) {
         PageParameters p;
@@ -87,14 +90,16 @@ TEST(PageParameters, RefuseWhatTheCommandLineRefusesWithItsMessages) {
 
 TEST(PageParameters, ALinkOpensTheSameRunOnTheFrameShown) {
     PageParameters given;
-    ASSERT_EQ(host::ReadPageParameters("machine=286&palette-timing=immediate&card-memory=1024&autostart&run-to=3", given),
-              std::nullopt);
+    ASSERT_EQ(
+        host::ReadPageParameters("machine=286&palette-timing=immediate&card-memory=1024&autostart&run-to=3", given),
+        std::nullopt);
     const machine::TimeOfDay seed{9, 8, 7, 6};
     const std::uint64_t frame = 1234;
     const machine::MachineTime shown = machine::VgaDisplay::FrameMoment(frame);
     const std::string query = host::PageLinkQuery(given, seed, shown, PictureScale::Fill, true);
-    EXPECT_EQ(query, "?machine=286&time-of-day=09:08:07.06&palette-timing=immediate&start-at=20.578&autostart&mute"
-                     "&scale=fill")
+    EXPECT_EQ(query,
+              "?machine=286&time-of-day=09:08:07.06&palette-timing=immediate&start-at=20.578&autostart&mute"
+              "&scale=fill")
         << "defaults left out, the seed kept, run-to dropped";
 
     PageParameters opened;

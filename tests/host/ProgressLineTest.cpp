@@ -1,7 +1,5 @@
 // The progress line of a headless run: the scene named from the graphics
 // calls, redrawn in place, and out of the way of the program's own output.
-#include "host/native/runs/ProgressLine.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+
+#include "host/native/runs/ProgressLine.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ TEST(ProgressLine, NamesTheSceneFromTheGraphicsCallsAndRedrawsInPlace) {
         progress.update(1500 * kMillisecond);
         const std::string drawn = terminal.take();
         std::smatch parts;
-        ASSERT_TRUE(std::regex_match(drawn, parts, std::regex("\r(intro: (.*)  1\\.5 s  3%  \\d+x real time  \\d+\\.\\d s left)( *)\r")))
+        ASSERT_TRUE(std::regex_match(
+            drawn, parts, std::regex("\r(intro: (.*)  1\\.5 s  3%  \\d+x real time  \\d+\\.\\d s left)( *)\r")))
             << drawn;
         EXPECT_EQ(parts[2].str(), c.scene);
         // The line before is covered in full: spaces where it was longer.
@@ -138,7 +139,8 @@ TEST(ProgressLine, ShowsTheShareDoneAndTimeLeftAndEndsWithWhatWasWritten) {
 
     progress.finish("intro.mp4 (60.0 s, 1280x960)");
     const std::string last = terminal.take();
-    EXPECT_TRUE(std::regex_match(last, std::regex("\r *\rintro: wrote intro\\.mp4 \\(60\\.0 s, 1280x960\\) in \\d+\\.\\d s\n")))
+    EXPECT_TRUE(
+        std::regex_match(last, std::regex("\r *\rintro: wrote intro\\.mp4 \\(60\\.0 s, 1280x960\\) in \\d+\\.\\d s\n")))
         << last;
 }
 

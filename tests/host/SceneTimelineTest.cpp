@@ -1,19 +1,18 @@
 // The scenes told apart by the graphics calls: in a table of calls, and over
 // the trace of a whole real run, where every scene must be found once, in
 // order, at the call that begins it.
-#include "host/common/SceneTimeline.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "host/IntroProcess.h"
+#include "host/common/SceneTimeline.h"
 
 namespace {
 
-using host::SceneTimeline;
 using host::Scenes;
+using host::SceneTimeline;
 
 TEST(SceneTimeline, NamesTheSceneEachCallBeginsAndKeepsWhenEachBegan) {
     struct Step {

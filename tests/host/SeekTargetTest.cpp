@@ -1,10 +1,9 @@
 // Where --start-at and the seeking keys take a run, and when a replay has got there.
-#include "host/common/SeekTarget.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "host/common/SeekTarget.h"
 #include "machine/VgaDisplay.h"
 
 namespace {
@@ -66,9 +65,9 @@ TEST(SeekTarget, EachControlGoesWhereItSays) {
         {PlayerControl::SeekBack, 6 * kSecond, machine::MachineTime{1 * kSecond}},
         {PlayerControl::SeekBack, 3 * kSecond, machine::MachineTime{0}},  // not before the start
         {PlayerControl::SeekToStart, 9 * kSecond, machine::MachineTime{0}},
-        {PlayerControl::NextScene, 1 * kSecond, SceneStartTarget{0}},   // from the start-up
+        {PlayerControl::NextScene, 1 * kSecond, SceneStartTarget{0}},  // from the start-up
         {PlayerControl::NextScene, 6 * kSecond, SceneStartTarget{2}},
-        {PlayerControl::NextScene, 9 * kSecond, SceneStartTarget{3}},   // not reached yet: the replay finds it
+        {PlayerControl::NextScene, 9 * kSecond, SceneStartTarget{3}},  // not reached yet: the replay finds it
         {PlayerControl::PreviousScene, 6 * kSecond, SceneStartTarget{0}},
         {PlayerControl::PreviousScene, 3 * kSecond, machine::MachineTime{0}},  // in the first scene
         {PlayerControl::PreviousScene, 1 * kSecond, machine::MachineTime{0}},
@@ -125,8 +124,8 @@ TEST(SeekTarget, AReplayThatEndsOnTheWayAimsAtTheLastFramesOnce) {
     };
     const Case cases[] = {
         {60 * kSecond, end, SeekTarget{end - twoFrames}},
-        {SceneStartTarget{8}, end, SeekTarget{end - twoFrames}},  // a scene the run never reached
-        {end - twoFrames, end, std::nullopt},                    // already aimed at the last frames
+        {SceneStartTarget{8}, end, SeekTarget{end - twoFrames}},        // a scene the run never reached
+        {end - twoFrames, end, std::nullopt},                           // already aimed at the last frames
         {kSecond, twoFrames / 2, SeekTarget{machine::MachineTime{0}}},  // an end within the first frames
     };
     for (const Case& c : cases) EXPECT_EQ(host::TargetAfterEarlyEnd(c.target, c.end), c.again);

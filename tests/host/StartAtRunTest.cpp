@@ -24,10 +24,19 @@ using host_test::TimeOf;
 using machine::VgaDisplay;
 
 std::vector<std::string> Arguments(const TemporaryFolder& out, std::vector<std::string> more) {
-    std::vector<std::string> all{"--headless", "--machine", "host", "--time-of-day", "12:34:56.78",
-                                 "--dos-directory", INTRO_BUILD_DIR,
-                                 "--frames", (out / "frames").string(), "--wav", (out / "a.wav").string(),
-                                 "--trace", (out / "t.txt").string()};
+    std::vector<std::string> all{"--headless",
+                                 "--machine",
+                                 "host",
+                                 "--time-of-day",
+                                 "12:34:56.78",
+                                 "--dos-directory",
+                                 INTRO_BUILD_DIR,
+                                 "--frames",
+                                 (out / "frames").string(),
+                                 "--wav",
+                                 (out / "a.wav").string(),
+                                 "--trace",
+                                 (out / "t.txt").string()};
     all.insert(all.end(), more.begin(), more.end());
     return all;
 }

@@ -1,7 +1,7 @@
 // The listener's volume: 3 dB steps, never above the card's own level, a mute that keeps the level.
-#include "host/common/Volume.h"
-
 #include <gtest/gtest.h>
+
+#include "host/common/Volume.h"
 
 namespace {
 

@@ -2,13 +2,12 @@
 // on the break keys, the WAV, and a failing output. `--machine host` keeps
 // them short: only the waits take machine time.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -42,7 +41,7 @@ struct DosDirectory {
         }
     }
     std::vector<std::string> arguments(std::vector<std::string> more) const {
-        std::vector<std::string> all{"--headless", "--machine", "host", "--time-of-day", "12:34:56.78",
+        std::vector<std::string> all{"--headless",      "--machine",           "host", "--time-of-day", "12:34:56.78",
                                      "--dos-directory", folder.path().string()};
         all.insert(all.end(), more.begin(), more.end());
         return all;
@@ -115,7 +114,8 @@ host_test::ProcessResult RunAndSignal(std::initializer_list<int> signals, const 
             ::kill(child, signal);
         }
         char buffer[65536];
-        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) trace.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+            trace.append(buffer, static_cast<std::size_t>(n));
         ::close(reader);
     });
     EXPECT_TRUE(trace.ends_with(" exit 255\n")) << "the trace is finished";
@@ -182,9 +182,9 @@ TEST(WholeRun, WavLastsAsLongAsTheRunInMachineTime) {
 TEST(WholeRun, ImmediatePaletteTimingLeavesTheRunWithoutTheRetraceWaits) {
     DosDirectory dos;
     TemporaryFolder out;
-    const auto result = RunIntroProcess({"--headless", "--machine", "486", "--palette-timing", "immediate",
-                                         "--dos-directory", dos.folder.path().string(), "--trace",
-                                         (out / "t.txt").string()});
+    const auto result =
+        RunIntroProcess({"--headless", "--machine", "486", "--palette-timing", "immediate", "--dos-directory",
+                         dos.folder.path().string(), "--trace", (out / "t.txt").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const auto trace = Lines(ReadFile(out / "t.txt"));
     ASSERT_FALSE(trace.empty());
@@ -196,8 +196,7 @@ TEST(WholeRun, ImmediatePaletteTimingLeavesTheRunWithoutTheRetraceWaits) {
 TEST(WholeRun, AFailingOutputStopsTheRunAndTheOthersAreFinished) {
     DosDirectory dos;
     TemporaryFolder out;
-    const auto result =
-        RunIntroProcess(dos.arguments({"--wav", "/dev/full", "--trace", (out / "t.txt").string()}));
+    const auto result = RunIntroProcess(dos.arguments({"--wav", "/dev/full", "--trace", (out / "t.txt").string()}));
     EXPECT_EQ(result.exitCode, host::kExitOutputFailed);
     ASSERT_EQ(Lines(result.err).size(), 1u) << result.err;
     EXPECT_NE(result.err.find("/dev/full"), std::string::npos);
@@ -220,8 +219,8 @@ TEST(WholeRun, OnATerminalAHeadlessRunShowsOneProgressLineThenWhatItWrote) {
     TemporaryFolder out;
     std::string shown;
     const auto result = RunIntroProcess(
-        {"--headless", "--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR, "--record",
-         (out / "run.mp4").string()},
+        {"--headless", "--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR,
+         "--record", (out / "run.mp4").string()},
         [&](pid_t) {
             // Read as it comes, so the terminal never fills; the end closes it.
             char buffer[4096];
@@ -244,7 +243,8 @@ TEST(WholeRun, OnATerminalAHeadlessRunShowsOneProgressLineThenWhatItWrote) {
     std::smatch drawn;
     ASSERT_TRUE(std::regex_search(shown, drawn, line)) << shown;
     // Cleared, then the last line (the terminal turns its line end into "\r\n").
-    const std::string last = "\rintro: wrote " + (out / "run.mp4").string() + R"( \(9\.1 s, 1280x960\) in \d+\.\d s\r\n)";
+    const std::string last =
+        "\rintro: wrote " + (out / "run.mp4").string() + R"( \(9\.1 s, 1280x960\) in \d+\.\d s\r\n)";
     EXPECT_TRUE(std::regex_match(shown, std::regex(R"(([^\n]*\r)? +)" + last))) << "not ended so: " << shown;
 }
 

@@ -27,8 +27,7 @@ public:
 
 }  // namespace
 
-void RecordingAudio::audioMixed(machine::MachineTime first, double rate,
-                                std::span<const machine::StereoSample> mixed) {
+void RecordingAudio::audioMixed(machine::MachineTime first, double rate, std::span<const machine::StereoSample> mixed) {
     if (rate != rateHz) {
         // A new rate starts a new stream: only the last one is kept.
         samples.clear();

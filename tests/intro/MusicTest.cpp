@@ -87,12 +87,28 @@ TEST(Music, LoadsTheSampleAndSetsUpBothVoicesInOrder) {
     ASSERT_EQ(run.exitCode, 0);
     const std::vector<PortEvent> music = AfterReset(run.ports);
     // Voice control reads 3 after the reset, 0x0B once looping, 0x08 once started.
-    const Lines setUp = Join({Poke(1, 0x00), Poke(2, 0x80), Poke(3, 0x7F),
-                              Select(0), Reg8(0x0C, 0), Select(1), Reg8(0x0C, 15),
-                              Select(0), Reg16(0x09, 0), Select(1), Reg16(0x09, 0),
-                              Select(0), Modify(0x80, 0x03, 0x00, 0x0B), Select(1), Modify(0x80, 0x03, 0x00, 0x0B),
-                              Select(0), Reg16(0x01, 221), Select(1), Reg16(0x01, 221),
-                              Select(0), Addresses(3), Modify(0x80, 0x0B, 0x00, 0x08)});
+    const Lines setUp = Join({Poke(1, 0x00),
+                              Poke(2, 0x80),
+                              Poke(3, 0x7F),
+                              Select(0),
+                              Reg8(0x0C, 0),
+                              Select(1),
+                              Reg8(0x0C, 15),
+                              Select(0),
+                              Reg16(0x09, 0),
+                              Select(1),
+                              Reg16(0x09, 0),
+                              Select(0),
+                              Modify(0x80, 0x03, 0x00, 0x0B),
+                              Select(1),
+                              Modify(0x80, 0x03, 0x00, 0x0B),
+                              Select(0),
+                              Reg16(0x01, 221),
+                              Select(1),
+                              Reg16(0x01, 221),
+                              Select(0),
+                              Addresses(3),
+                              Modify(0x80, 0x0B, 0x00, 0x08)});
     const Lines rightVoice = Join({Select(1), Addresses(3), Modify(0x80, 0x0B, 0x00, 0x08)});
     const Lines louder = Join({Select(0), Reg16(0x09, 0xEFF0), Select(1), Reg16(0x09, 0xEFF0)});
     const Lines stop = Join({Select(0), Modify(0x80, 0x08, 0x00, 0x0B), Select(1), Modify(0x80, 0x08, 0x00, 0x0B)});
@@ -115,7 +131,8 @@ std::vector<std::pair<gus::CardAddress, std::uint8_t>> MemoryWrites(const std::v
     gus::CardAddress address = 0;
     for (const PortEvent& e : ports) {
         if (e.port == 0x323 && e.kind == PortAccess::Out8) selected = e.value;
-        if (e.port == 0x324 && e.kind == PortAccess::Out16 && selected == 0x43) address = (address & ~0xFFFFu) | e.value;
+        if (e.port == 0x324 && e.kind == PortAccess::Out16 && selected == 0x43)
+            address = (address & ~0xFFFFu) | e.value;
         if (e.port == 0x325 && e.kind == PortAccess::Out8 && selected == 0x44)
             address = (address & 0xFFFF) | gus::CardAddress{e.value} << 16;
         if (e.port == 0x327 && e.kind == PortAccess::Out8) writes.emplace_back(address, e.value);

@@ -30,8 +30,7 @@ std::vector<std::string> ProjectIncludes(const std::string& file) {
 }
 
 bool MachineSide(const std::string& header) {
-    return header.starts_with("machine/") || header == "platform/MachineBinding.h" ||
-           header == "platform/RunProgram.h";
+    return header.starts_with("machine/") || header == "platform/MachineBinding.h" || header == "platform/RunProgram.h";
 }
 
 // Follows includes from `file`; `via` is the file each header was first
@@ -57,8 +56,7 @@ TEST(ProgramSeam, NoProgramFileReachesAMachineHeader) {
             const std::string file = std::string(folder) + "/" + entry.path().filename().string();
             std::map<std::string, std::string> via{{file, ""}};
             Follow(file, via);
-            for (const auto& [header, from] : via)
-                EXPECT_FALSE(MachineSide(header)) << ChainTo(header, via);
+            for (const auto& [header, from] : via) EXPECT_FALSE(MachineSide(header)) << ChainTo(header, via);
             ++files;
         }
     }

@@ -15,11 +15,11 @@ public:
     std::string name = "Lame.Snd";
     std::vector<std::uint8_t> contents;
     bool present = true;
-    bool readOnly = false;             // opening for writing is denied
-    std::uint16_t openError = 0;       // e.g. a drive that is not ready
-    int failingSizeCall = 0;           // 1: the first size fails, 2: the second; 0: none
+    bool readOnly = false;        // opening for writing is denied
+    std::uint16_t openError = 0;  // e.g. a drive that is not ready
+    int failingSizeCall = 0;      // 1: the first size fails, 2: the second; 0: none
     std::uint16_t sizeError = 0;
-    std::uint32_t claimedSize = 0;     // the size it reports when more than the contents
+    std::uint32_t claimedSize = 0;  // the size it reports when more than the contents
     std::uint32_t bytesRead = 0;
 
     std::uint16_t open(std::string_view dosName, machine::DosAccess access,

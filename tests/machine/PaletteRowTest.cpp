@@ -1,12 +1,12 @@
 // Every row kernel this processor runs agrees with the portable loop, pixel
 // for pixel, on random rows, colours and previous contents, at widths that
 // end inside and on the edge of a vector block.
-#include "machine/PaletteRow.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include "machine/PaletteRow.h"
 
 namespace machine_test {
 namespace {

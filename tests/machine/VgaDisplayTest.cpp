@@ -141,10 +141,16 @@ TEST_F(VgaDisplayTest, OnlyAChangeOfShownColoursChangesTheFrame) {
         std::uint32_t row300;
     } cases[] = {
         {"nothing", [](VgaDisplay&, MachineTime) {}, false, 0xAA0000},
-        {"an entry not on the screen", [](VgaDisplay& d, MachineTime t) { d.setColourRegister(t, 5, {63, 63, 63}); },
+        {"an entry not on the screen",
+         [](VgaDisplay& d, MachineTime t) {
+             d.setColourRegister(t, 5, {63, 63, 63});
+         },
          false, 0xAA0000},
-        {"the entry on row 300", [](VgaDisplay& d, MachineTime t) { d.setColourRegister(t, 4, {0, 63, 0}); }, true,
-         0x00FF00},
+        {"the entry on row 300",
+         [](VgaDisplay& d, MachineTime t) {
+             d.setColourRegister(t, 4, {0, 63, 0});
+         },
+         true, 0x00FF00},
         {"the entry pointed at another register", [](VgaDisplay& d, MachineTime t) { d.setPaletteEntry(t, 4, 58); },
          true, 0x55FF55},
         {"a pixel written over with its own entry", [](VgaDisplay& d, MachineTime t) { d.plot(t, 15, 300, 4); }, false,
@@ -252,8 +258,8 @@ TEST(VgaDisplayNobodyWatching, TheBeamKeepsTheTimeOfAWatchedOne) {
     VgaDisplay watched(sink), unwatched(nobody);
     unwatched.setPicturesWanted(false);
     for (VgaDisplay* display : {&watched, &unwatched}) display->setGraphicsMode(0);
-    const MachineTime moments[] = {LineOfFrame(0, 479), LineOfFrame(0, 479) + 1, LineOfFrame(0, 480),
-                                   LineOfFrame(0, 480) + 1, LineOfFrame(3, 0), LineOfFrame(7, 200) - 1,
+    const MachineTime moments[] = {LineOfFrame(0, 479),     LineOfFrame(0, 479) + 1, LineOfFrame(0, 480),
+                                   LineOfFrame(0, 480) + 1, LineOfFrame(3, 0),       LineOfFrame(7, 200) - 1,
                                    LineOfFrame(7, 480) + 1, LineOfFrame(120, 13)};
     for (const MachineTime at : moments) {
         for (VgaDisplay* display : {&watched, &unwatched}) display->scanOutUntil(at);

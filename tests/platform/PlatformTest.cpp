@@ -12,8 +12,8 @@
 #include "platform/DosFile.h"
 #include "platform/Environment.h"
 #include "platform/MachineBinding.h"
-#include "platform/RunProgram.h"
 #include "platform/Random.h"
+#include "platform/RunProgram.h"
 #include "platform/Wait.h"
 
 namespace platform_test {
@@ -91,9 +91,9 @@ TEST(ReadHexadecimal, ReadsSixteenBitNumbersInEitherCase) {
         bool ok;
         std::uint16_t value;
     };
-    const Case cases[] = {{"240", true, 0x240}, {"2aF", true, 0x2AF}, {"0", true, 0}, {"FFFF", true, 0xFFFF},
-                          {"0000FFFF", true, 0xFFFF}, {"10000", false, 0}, {"", false, 0}, {"24 ", false, 0},
-                          {"-1", false, 0}, {"0x24", false, 0}, {"G", false, 0}};
+    const Case cases[] = {{"240", true, 0x240},       {"2aF", true, 0x2AF}, {"0", true, 0}, {"FFFF", true, 0xFFFF},
+                          {"0000FFFF", true, 0xFFFF}, {"10000", false, 0},  {"", false, 0}, {"24 ", false, 0},
+                          {"-1", false, 0},           {"0x24", false, 0},   {"G", false, 0}};
     for (const Case& c : cases) {
         std::uint16_t value = 0xBEEF;
         EXPECT_EQ(platform::ReadHexadecimal(c.text, value), c.ok) << c.text;
@@ -145,8 +145,15 @@ TEST_F(PlatformTest, ARecordedCtrlBreakTurnsEveryOtherEndIntoCaretCAnd255) {
         void (*program)();
     };
     const Case cases[] = {
-        {"Ctrl-C", [] { platform::Keyboard().pressCtrlC(); platform::WaitMilliseconds(10); }},
-        {"file error", [] { platform::EndWithRuntimeError(2, {0, 0x123}); }},
+        {"Ctrl-C",
+         [] {
+             platform::Keyboard().pressCtrlC();
+             platform::WaitMilliseconds(10);
+         }},
+        {"file error",
+         [] {
+             platform::EndWithRuntimeError(2, {0, 0x123});
+         }},
         {"graphics error stop", [] { platform::EndProgram(platform::kExitGraphicsError); }},
     };
     for (const Case& c : cases) {

@@ -3,27 +3,26 @@
 // the window shows is compared with the frames of an unseeked headless run
 // of the same seed. `--machine host` keeps the runs short (about 9.15 s; the
 // first caption is held from 1.15 s to 2.15 s).
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "window/Sanitized.h"
-#include "window/VirtualDisplayTest.h"
 #include "WatchedIntro.h"
 #include "host/IntroProcess.h"
 #include "host/common/SeekTarget.h"
 #include "machine/VgaDisplay.h"
 #include "recording/MediaProbe.h"
+#include "window/Sanitized.h"
+#include "window/VirtualDisplayTest.h"
 
 namespace {
 
@@ -262,8 +261,9 @@ TEST_F(Player, EscEndsWithFinishedFilesAndMuteSilencesOnlyTheDevice) {
     EXPECT_TRUE(std::any_of(card.begin(), card.end(), [](Stereo s) { return std::abs(s.left) > 1000; }));
     const std::vector<Stereo> played = Samples(ReadFile(out / "played.raw"), 0);
     EXPECT_GT(played.size(), 48000u) << "the device played at least a second";
-    EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](Stereo s) { return s == Stereo{0, 0}; }))
-        << "the muted device played sound";
+    EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](Stereo s) {
+        return s == Stereo{0, 0};
+    })) << "the muted device played sound";
 }
 
 // --start-at in the window: the run is replayed unseen up to the moment and

@@ -1,9 +1,8 @@
 #include "WatchedIntro.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +16,11 @@ namespace window_test {
 using namespace std::chrono_literals;
 
 std::vector<std::string> RunArguments(std::vector<std::string> more) {
-    std::vector<std::string> all{"--machine", "host", "--time-of-day", "12:34:56.78",
+    std::vector<std::string> all{"--machine",       "host",         "--time-of-day", "12:34:56.78",
                                  "--dos-directory", INTRO_BUILD_DIR};
     all.insert(all.end(), more.begin(), more.end());
     return all;
 }
-
 
 void WatchedIntroTest::SetUp() {
     VirtualDisplayTest::SetUp();
@@ -84,8 +82,8 @@ int PixelsDifferingFromFrame(const std::vector<std::uint8_t>& screen, const Geom
     int differing = 0;
     for (int y = 0; y < 480 * scale; ++y) {
         for (int x = 0; x < 640 * scale; ++x) {
-            const std::size_t on = 3 * (static_cast<std::size_t>(window.y + y) * kScreenWidth +
-                                        static_cast<std::size_t>(window.x + x));
+            const std::size_t on =
+                3 * (static_cast<std::size_t>(window.y + y) * kScreenWidth + static_cast<std::size_t>(window.x + x));
             const std::size_t in =
                 3 * (static_cast<std::size_t>(y / scale) * 640 + static_cast<std::size_t>(x / scale));
             differing += screen[on] != frame[in] || screen[on + 1] != frame[in + 1] || screen[on + 2] != frame[in + 2];

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "window/VirtualDisplayTest.h"
 #include "host/IntroProcess.h"
+#include "window/VirtualDisplayTest.h"
 
 namespace window_test {
 

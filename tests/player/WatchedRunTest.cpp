@@ -3,10 +3,9 @@
 // signals sent, and what it wrote looked at afterwards. `--machine host`
 // keeps the runs short: only the waits take time, about 9.15 s in all; the first
 // caption is held from 1.15 s to 2.15 s.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "window/VirtualDisplayTest.h"
 #include "WatchedIntro.h"
 #include "host/IntroProcess.h"
 #include "recording/MediaProbe.h"
+#include "window/VirtualDisplayTest.h"
 
 namespace {
 
@@ -42,8 +41,8 @@ using window_test::RunArguments;
 using window_test::Screenshot;
 using window_test::Xdotool;
 
-constexpr double kRunSeconds = 9.1;  // the whole run on the host profile lasts a little longer
-constexpr auto kInFirstCaption = 1650ms;   // the middle of its hold, in wall time from the window's opening
+constexpr double kRunSeconds = 9.1;       // the whole run on the host profile lasts a little longer
+constexpr auto kInFirstCaption = 1650ms;  // the middle of its hold, in wall time from the window's opening
 
 // Waits until the trace ends with the exit line (written when the run's files are finished).
 bool TraceFinishedWithin(const std::filesystem::path& trace, std::chrono::milliseconds limit) {
@@ -109,19 +108,21 @@ TEST_F(WatchedRun, ShowsTheScannedOutFramesAndEndsAtOnceOnCtrlCWithItsFilesFinis
         Geometry window;
         std::vector<std::uint8_t> screen;
         bool ended = false;
-        const auto result = RunIntroProcess(
-            RunArguments({"--frames", (out / "frames").string(), "--trace", (out / "t.txt").string(), "--wav",
-                          (out / "a.wav").string(), "--record", (out / "run.mp4").string()}),
-            [&](pid_t child) {
-                // The run's clock starts as its window opens, however long
-                // the process took to load.
-                window = IntroWindow();
-                std::this_thread::sleep_for(kInFirstCaption);
-                screen = Screenshot(out / "screen.png");
-                if (c.signal) ::kill(child, c.signal);
-                else Xdotool("key ctrl+c");
-                ended = EndsWithin(child, 10s);
-            });
+        const auto result =
+            RunIntroProcess(RunArguments({"--frames", (out / "frames").string(), "--trace", (out / "t.txt").string(),
+                                          "--wav", (out / "a.wav").string(), "--record", (out / "run.mp4").string()}),
+                            [&](pid_t child) {
+                                // The run's clock starts as its window opens, however long
+                                // the process took to load.
+                                window = IntroWindow();
+                                std::this_thread::sleep_for(kInFirstCaption);
+                                screen = Screenshot(out / "screen.png");
+                                if (c.signal)
+                                    ::kill(child, c.signal);
+                                else
+                                    Xdotool("key ctrl+c");
+                                ended = EndsWithin(child, 10s);
+                            });
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_TRUE(ended) << "still running: " << result.err;
         EXPECT_EQ(result.exitCode, 255);
@@ -187,8 +188,10 @@ TEST_P(WatchedRunEnd, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntr
         if (waitedAfterTheEnd) {
             titleAfterTheEnd = window_test::IntroTitle();
             screen = Screenshot(out / "screen.png");
-            if (c.endWaitWithSignal) ::kill(child, c.endWaitWithSignal);
-            else Xdotool("key space");
+            if (c.endWaitWithSignal)
+                ::kill(child, c.endWaitWithSignal);
+            else
+                Xdotool("key space");
         }
         ended = EndsWithin(child, 10s);
     });
@@ -234,8 +237,10 @@ TEST(DisplayLoss, TheServerDyingOrTheWindowDestroyedMidRunEndsItWithItsFilesFini
             [&](pid_t child) {
                 IntroWindow();
                 std::this_thread::sleep_for(kInFirstCaption);
-                if (std::string(loss) == "the server dies") server.kill();
-                else Xdotool("search --name '^intro( |$)' " + std::string(loss));
+                if (std::string(loss) == "the server dies")
+                    server.kill();
+                else
+                    Xdotool("search --name '^intro( |$)' " + std::string(loss));
                 ended = EndsWithin(child, 10s);
             });
         ASSERT_TRUE(ended) << "still running: " << result.err;

@@ -38,9 +38,9 @@ std::vector<ProcessResult> RunAtOnce(const std::vector<std::string>& outputs,
     std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i)
         runs.emplace_back([&, i] {
-            std::vector<std::string> arguments{"--headless", "--machine", "host", "--time-of-day",
-                                               "12:34:5" + std::to_string(i) + ".00", "--dos-directory",
-                                               INTRO_BUILD_DIR};
+            std::vector<std::string> arguments{
+                "--headless",      "--machine",    "host", "--time-of-day", "12:34:5" + std::to_string(i) + ".00",
+                "--dos-directory", INTRO_BUILD_DIR};
             arguments.insert(arguments.end(), outputs.begin(), outputs.end());
             if (ownOutputs) {
                 const std::vector<std::string> own = ownOutputs(i);
@@ -69,8 +69,7 @@ void ExpectOnlyOutputs(const fs::path& folder, std::size_t count) {
 TEST(ConcurrentRuns, EveryFileLeftIsWholeAndValid) {
     TemporaryFolder out;
     const auto results = RunAtOnce({"--wav", (out / "a.wav").string(), "--trace", (out / "t.txt").string(),
-                                    "--storyboard", (out / "s.png").string(), "--record",
-                                    (out / "r.mp4").string()});
+                                    "--storyboard", (out / "s.png").string(), "--record", (out / "r.mp4").string()});
     for (const ProcessResult& result : results) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");
@@ -129,9 +128,9 @@ TEST(ConcurrentRuns, OneRunWritesTheFramesAndTheOthersAreRefused) {
         }
         EXPECT_EQ(result.exitCode, host::kExitCannotCreate);
         const std::string refusal = "intro: cannot write frames into " + frames.string() + ": ";
-        EXPECT_TRUE(result.err == refusal + "another run is writing frames there\n" ||
-                    (result.err.starts_with(refusal + "it already holds frames (frame-") &&
-                     Lines(result.err).size() == 1))
+        EXPECT_TRUE(
+            result.err == refusal + "another run is writing frames there\n" ||
+            (result.err.starts_with(refusal + "it already holds frames (frame-") && Lines(result.err).size() == 1))
             << result.err;
     }
     EXPECT_EQ(written, 1);

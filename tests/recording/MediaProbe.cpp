@@ -57,9 +57,11 @@ const Fields* ProbedFile::stream(const std::string& codecType) const {
 }
 
 ProbedFile Probe(const std::string& path) {
-    std::istringstream lines(CommandOutput("ffprobe -v error -count_frames -of compact -show_entries "
-                                    "stream=codec_type,codec_name,r_frame_rate,nb_read_frames,sample_rate,channels,pix_fmt:"
-                                    "format=duration " + Quoted(path)));
+    std::istringstream lines(
+        CommandOutput("ffprobe -v error -count_frames -of compact -show_entries "
+                      "stream=codec_type,codec_name,r_frame_rate,nb_read_frames,sample_rate,channels,pix_fmt:"
+                      "format=duration " +
+                      Quoted(path)));
     ProbedFile probed;
     for (std::string line; std::getline(lines, line);) {
         auto [section, fields] = ParseCompactLine(line);
@@ -70,7 +72,8 @@ ProbedFile Probe(const std::string& path) {
 }
 
 std::vector<ProbedPacket> PacketsInFileOrder(const std::string& path) {
-    std::istringstream lines(CommandOutput("ffprobe -v error -of compact -show_entries packet=codec_type,pts_time " + Quoted(path)));
+    std::istringstream lines(
+        CommandOutput("ffprobe -v error -of compact -show_entries packet=codec_type,pts_time " + Quoted(path)));
     std::vector<ProbedPacket> packets;
     for (std::string line; std::getline(lines, line);) {
         auto [section, fields] = ParseCompactLine(line);
@@ -81,8 +84,9 @@ std::vector<ProbedPacket> PacketsInFileOrder(const std::string& path) {
 }
 
 std::vector<std::uint8_t> DecodePicture(const std::string& path, int index) {
-    return AsSamples<std::uint8_t>(CommandOutput("ffmpeg -v error -i " + Quoted(path) + " -vf 'select=eq(n\\," + std::to_string(index) +
-                                          ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -"));
+    return AsSamples<std::uint8_t>(CommandOutput("ffmpeg -v error -i " + Quoted(path) + " -vf 'select=eq(n\\," +
+                                                 std::to_string(index) +
+                                                 ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -"));
 }
 
 std::vector<std::uint8_t> DecodePicturesSharply(const std::string& path, const std::vector<int>& indices) {
@@ -105,7 +109,8 @@ std::vector<std::uint8_t> ScaledDown(const std::uint8_t* picture, int scale) {
             for (int c = 0; c < 3; ++c) {
                 int sum = 0;
                 for (int dy = 0; dy < scale; ++dy)
-                    for (int dx = 0; dx < scale; ++dx) sum += picture[((y * scale + dy) * width + x * scale + dx) * 3 + c];
+                    for (int dx = 0; dx < scale; ++dx)
+                        sum += picture[((y * scale + dy) * width + x * scale + dx) * 3 + c];
                 frame[(static_cast<std::size_t>(y) * 640 + x) * 3 + c] =
                     static_cast<std::uint8_t>((sum + scale * scale / 2) / (scale * scale));
             }
@@ -135,7 +140,8 @@ std::vector<std::string> Mp4TopLevelBoxes(const std::string& path) {
 }
 
 std::vector<std::int16_t> DecodeSound(const std::string& path) {
-    return AsSamples<std::int16_t>(CommandOutput("ffmpeg -v error -i " + Quoted(path) + " -vn -f s16le -ac 2 -ar 48000 -"));
+    return AsSamples<std::int16_t>(
+        CommandOutput("ffmpeg -v error -i " + Quoted(path) + " -vn -f s16le -ac 2 -ar 48000 -"));
 }
 
 void ExpectRecordingOfRun(const std::string& path, double endSeconds) {

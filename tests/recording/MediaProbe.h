@@ -12,14 +12,14 @@ namespace recording_test {
 using Fields = std::map<std::string, std::string>;
 
 struct ProbedFile {
-    Fields format;                 // e.g. "duration"
-    std::vector<Fields> streams;   // in file order; "codec_type", "codec_name", "r_frame_rate", "nb_read_frames", ...
+    Fields format;                // e.g. "duration"
+    std::vector<Fields> streams;  // in file order; "codec_type", "codec_name", "r_frame_rate", "nb_read_frames", ...
     const Fields* stream(const std::string& codecType) const;
 };
 
 struct ProbedPacket {
     std::string codecType;
-    double time = 0;   // presentation time in seconds
+    double time = 0;  // presentation time in seconds
 };
 
 // What a shell command wrote on its standard output.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "MediaProbe.h"
@@ -23,8 +23,8 @@ using host_test::RunIntroProcess;
 using host_test::TemporaryFolder;
 using host_test::TimeOf;
 
-const std::vector<std::string> kShortRun{"--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory",
-                                         INTRO_BUILD_DIR};
+const std::vector<std::string> kShortRun{"--machine",       "host",         "--time-of-day", "12:34:56.78",
+                                         "--dos-directory", INTRO_BUILD_DIR};
 
 std::vector<std::string> ShortRunWith(std::vector<std::string> more) {
     more.insert(more.begin(), kShortRun.begin(), kShortRun.end());
@@ -67,7 +67,8 @@ TEST(RecordedRun, HeadlessLosslessRecordingLastsTheRunAndHoldsTheScannedOutFrame
         const std::vector<std::uint8_t> png = FramePng(out / "frames", frame);
         ASSERT_EQ(png.size(), 640u * 480 * 3);
         EXPECT_TRUE(DecodePicture(video, static_cast<int>(frame)) == png);
-        EXPECT_NE(std::count(png.begin(), png.end(), 0), static_cast<long>(png.size())) << "a black frame proves nothing";
+        EXPECT_NE(std::count(png.begin(), png.end(), 0), static_cast<long>(png.size()))
+            << "a black frame proves nothing";
     }
 }
 
@@ -80,9 +81,11 @@ TEST(RecordedRun, WithoutADisplayTheRunRecordsToIntroMp4UnlessAnOutputWasAskedFo
         bool recordsItself;
     };
     const Case cases[] = {
-        {{}, "intro: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), recording the intro to ./intro.mp4\n",
+        {{},
+         "intro: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), recording the intro to ./intro.mp4\n",
          true},
-        {{"--wav", "sound.wav"}, "intro: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), running headless\n",
+        {{"--wav", "sound.wav"},
+         "intro: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), running headless\n",
          false},
     };
     TemporaryFolder traced;

@@ -30,7 +30,8 @@ inline std::vector<std::uint32_t> SyntheticPicture(std::uint64_t frame) {
     auto at = [&](int x, int y) -> std::uint32_t& { return pixels[static_cast<std::size_t>(y) * kWidth + x]; };
     // Fans of lines from two moving centres, as the mirrored-lines scene draws them.
     for (int line = 0; line < 24; ++line) {
-        const std::uint32_t colour = 0x202020u * static_cast<std::uint32_t>(line % 7 + 1) ^ 0x00A050u * static_cast<std::uint32_t>(line % 3);
+        const std::uint32_t colour =
+            0x202020u * static_cast<std::uint32_t>(line % 7 + 1) ^ 0x00A050u * static_cast<std::uint32_t>(line % 3);
         for (int y = 0; y < kHeight; ++y) {
             const int x = (step * 3 + line * 26 + y * (line - 12) / 8) % kWidth;
             at((x + kWidth) % kWidth, y) = colour;
@@ -41,14 +42,18 @@ inline std::vector<std::uint32_t> SyntheticPicture(std::uint64_t frame) {
     for (int cell = 0; cell < 40; ++cell)
         for (int row = 0; row < 16; ++row)
             for (int bit = 0; bit < 8; ++bit) {
-                const std::uint32_t hash = (caption * 2654435761u) ^ static_cast<std::uint32_t>(cell * 97 + row * 13 + bit * 7);
+                const std::uint32_t hash =
+                    (caption * 2654435761u) ^ static_cast<std::uint32_t>(cell * 97 + row * 13 + bit * 7);
                 if ((hash * 2246822519u) >> 29 < 3) at(160 + cell * 8 + bit, 400 + row) = 0xFCFC54;
             }
     return pixels;
 }
 
 inline machine::ScannedFrame FrameOf(std::uint64_t number, const std::vector<std::uint32_t>& pixels) {
-    return {.number = number, .start = VgaDisplay::FrameMoment(number), .pixels = pixels, .sameAsPrevious = number % 2 == 1};
+    return {.number = number,
+            .start = VgaDisplay::FrameMoment(number),
+            .pixels = pixels,
+            .sameAsPrevious = number % 2 == 1};
 }
 
 // The card's output from `from` up to `until`: silence before `toneStart`, the tone from it on.
@@ -58,7 +63,8 @@ inline std::vector<machine::StereoSample> CardOutput(MachineTime from, MachineTi
     std::vector<machine::StereoSample> samples;
     for (std::uint64_t i = first; i < end; ++i) {
         const double t = i / kCardRateHz;
-        const double level = t * 1e9 < toneStart ? 0.0 : kToneAmplitude * std::sin(2 * M_PI * kToneHz * (t - toneStart / 1e9));
+        const double level =
+            t * 1e9 < toneStart ? 0.0 : kToneAmplitude * std::sin(2 * M_PI * kToneHz * (t - toneStart / 1e9));
         const auto value = static_cast<std::int16_t>(std::lround(level));
         samples.push_back({value, value});
     }

@@ -1,14 +1,13 @@
 // The recorder's own picture conversion: levels of known colours, and
 // nearest-neighbour scaling whose chroma keeps a lone pixel's colour at an
 // even factor and averages at an odd one.
-#include "host/native/video/VideoPicture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "host/native/video/VideoFfmpeg.h"
+#include "host/native/video/VideoPicture.h"
 
 namespace recording_test {
 namespace {
@@ -24,8 +23,8 @@ TEST(VideoPicture, ColoursGetTheirStudioRangeLevels) {
     std::uint32_t seed = 1;
     for (int i = 0; i < 2000; ++i) {
         seed = seed * 1664525u + 1013904223u;
-        const std::uint32_t rgb = i < 8 ? (i & 4 ? 0xFF0000u : 0) | (i & 2 ? 0xFF00u : 0) | (i & 1 ? 0xFFu : 0)
-                                        : seed >> 8;
+        const std::uint32_t rgb =
+            i < 8 ? (i & 4 ? 0xFF0000u : 0) | (i & 2 ? 0xFF00u : 0) | (i & 1 ? 0xFFu : 0) : seed >> 8;
         const double r = (rgb >> 16 & 0xFF) / 255.0, g = (rgb >> 8 & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
         const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
         const host::YuvLevels levels = YuvOf(rgb);

@@ -48,7 +48,8 @@ std::unique_ptr<VideoRecorder> CreateOrFail(const std::string& path) {
 std::vector<std::uint8_t> AsRgb24(const std::vector<std::uint32_t>& pixels) {
     std::vector<std::uint8_t> rgb;
     rgb.reserve(pixels.size() * 3);
-    for (std::uint32_t p : pixels) rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+    for (std::uint32_t p : pixels)
+        rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
     return rgb;
 }
 
@@ -145,7 +146,8 @@ TEST_P(RecordingOfARun, HoldsEveryFrameAndTheSoundInSyncWithMachineTime) {
     EXPECT_LT(worstLateness, 0.5);
     std::sort(pictureTimes.begin(), pictureTimes.end());
     ASSERT_EQ(pictureTimes.size(), frames);
-    for (std::size_t n = 0; n < frames; n += 17) EXPECT_NEAR(pictureTimes[n], n * kFrameSeconds, 0.001) << "picture " << n;
+    for (std::size_t n = 0; n < frames; n += 17)
+        EXPECT_NEAR(pictureTimes[n], n * kFrameSeconds, 0.001) << "picture " << n;
 
     ExpectPicture(path, 100, 100, c.lossless);
     ExpectPicture(path, 101, 100, c.lossless);  // same as the one before: the same picture again
@@ -172,13 +174,17 @@ TEST_P(RecordingOfARun, HoldsEveryFrameAndTheSoundInSyncWithMachineTime) {
 
 // A run longer than the muxer's usual 10 s of buffering checks the file stays
 // interleaved when the card's output only arrives at the end.
-INSTANTIATE_TEST_SUITE_P(
-    Formats, RecordingOfARun,
-    ::testing::Values(RecordingCase{"Mp4", ".mp4", SoundArrives::WithEachFrame, 3 * kSecond, "h264", "yuv420p", "aac", false, true},
-                      RecordingCase{"Mkv", ".mkv", SoundArrives::WithEachFrame, 3 * kSecond, "h264", "gbrp", "flac", true, false},
-                      RecordingCase{"Mp4SoundAtTheEnd", ".mp4", SoundArrives::AllAtTheEnd, 3 * kSecond, "h264", "yuv420p", "aac", false, true},
-                      RecordingCase{"MkvSoundAtTheEndOfALongRun", ".mkv", SoundArrives::AllAtTheEnd, 12 * kSecond, "h264", "gbrp", "flac", true, false}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, RecordingOfARun,
+                         ::testing::Values(RecordingCase{"Mp4", ".mp4", SoundArrives::WithEachFrame, 3 * kSecond,
+                                                         "h264", "yuv420p", "aac", false, true},
+                                           RecordingCase{"Mkv", ".mkv", SoundArrives::WithEachFrame, 3 * kSecond,
+                                                         "h264", "gbrp", "flac", true, false},
+                                           RecordingCase{"Mp4SoundAtTheEnd", ".mp4", SoundArrives::AllAtTheEnd,
+                                                         3 * kSecond, "h264", "yuv420p", "aac", false, true},
+                                           RecordingCase{"MkvSoundAtTheEndOfALongRun", ".mkv",
+                                                         SoundArrives::AllAtTheEnd, 12 * kSecond, "h264", "gbrp",
+                                                         "flac", true, false}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 class EarlyEnd : public RecordingFolder, public ::testing::WithParamInterface<const char*> {};
 
@@ -229,8 +235,10 @@ TEST_F(RecordingFolder, RefusesFilesItCannotWrite) {
     } cases[] = {
         {file("run.avi"), "cannot record " + file("run.avi") + ": the video file name must end in .mp4 or .mkv"},
         {file("run"), "cannot record " + file("run") + ": the video file name must end in .mp4 or .mkv"},
-        {file("missing/run.mp4"), "cannot create the video file " + file("missing/run.mp4") + ": No such file or directory"},
-        {file("missing/run.mkv"), "cannot create the video file " + file("missing/run.mkv") + ": No such file or directory"},
+        {file("missing/run.mp4"),
+         "cannot create the video file " + file("missing/run.mp4") + ": No such file or directory"},
+        {file("missing/run.mkv"),
+         "cannot create the video file " + file("missing/run.mkv") + ": No such file or directory"},
     };
     for (const auto& c : cases) {
         std::string error;

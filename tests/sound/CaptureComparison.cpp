@@ -10,8 +10,8 @@ namespace sound_test {
 namespace {
 
 constexpr std::size_t kRate = 48000;
-constexpr std::size_t kBlock = 240;     // 5 ms: the step of the comparison
-constexpr std::size_t kKey = 16;        // samples hashed to find a block anywhere
+constexpr std::size_t kBlock = 240;  // 5 ms: the step of the comparison
+constexpr std::size_t kKey = 16;     // samples hashed to find a block anywhere
 constexpr std::size_t kFirstNote = kRate * 30 / 1000;
 constexpr std::size_t kWavHeader = 44;
 
@@ -90,8 +90,8 @@ CaptureMatch MatchCapture(const std::vector<Stereo>& wav, const std::vector<Ster
     const std::size_t start = static_cast<std::size_t>(wavFirst - wav.begin());
     std::int64_t delay = (heardFirst - recording.begin()) - static_cast<std::int64_t>(start);
     match.musicHeard = true;
-    match.firstNoteWhole =
-        start + kFirstNote <= wav.size() && Same(wav, start, recording, static_cast<std::int64_t>(start) + delay, kFirstNote);
+    match.firstNoteWhole = start + kFirstNote <= wav.size() &&
+                           Same(wav, start, recording, static_cast<std::int64_t>(start) + delay, kFirstNote);
 
     const RecordingIndex index(recording);
     const std::size_t end = std::min(wav.size(), start + static_cast<std::size_t>(seconds * kRate));

@@ -23,14 +23,14 @@ std::vector<Stereo> ReadWavSamples(const std::filesystem::path& wav);
 std::vector<Stereo> ReadRawSamples(const std::filesystem::path& raw);
 
 struct CaptureMatch {
-    bool musicHeard = false;        // the recording holds the WAV's first sound at all
-    bool firstNoteWhole = false;    // its first 30 ms are the WAV's first 30 ms
-    double comparedSeconds = 0;     // how much of the WAV's sound was compared
-    int gaps = 0;                   // places where silence was put into the sound
+    bool musicHeard = false;      // the recording holds the WAV's first sound at all
+    bool firstNoteWhole = false;  // its first 30 ms are the WAV's first 30 ms
+    double comparedSeconds = 0;   // how much of the WAV's sound was compared
+    int gaps = 0;                 // places where silence was put into the sound
     double gapMs = 0;
-    int skips = 0;                  // places where sound was left out
+    int skips = 0;  // places where sound was left out
     double skippedMs = 0;
-    double unmatchedMs = 0;         // sound of the WAV found nowhere in the recording
+    double unmatchedMs = 0;  // sound of the WAV found nowhere in the recording
     // The delay (recording position minus WAV position, in samples) at the
     // start of each second of the WAV's sound.
     std::vector<std::int64_t> delayPerSecond;

@@ -1,9 +1,9 @@
-#include "sound/CaptureComparison.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "sound/CaptureComparison.h"
 
 namespace {
 
@@ -60,8 +60,10 @@ TEST(CaptureComparison, FindsEveryGapAndSkipAndOnlyThose) {
         EXPECT_DOUBLE_EQ(match.gapMs, c.gapMs);
         EXPECT_DOUBLE_EQ(match.skippedMs, c.skippedMs);
         // The blocks that held the lost sound are found nowhere.
-        if (c.skips == 0) EXPECT_EQ(match.unmatchedMs, 0);
-        else EXPECT_GT(match.unmatchedMs, 0);
+        if (c.skips == 0)
+            EXPECT_EQ(match.unmatchedMs, 0);
+        else
+            EXPECT_GT(match.unmatchedMs, 0);
         EXPECT_LE(match.unmatchedMs, c.skippedMs + 10);
         EXPECT_EQ(match.faultless(), c.gaps + c.skips == 0 && c.firstNoteWhole);
     }

@@ -45,12 +45,12 @@ protected:
     HeardRun play(const std::filesystem::path& heard, const std::function<void()>& whileRecording = {}) {
         setenv("INTRO_TIMING", "1", 1);
         HeardRun run;
-        run.result = host_test::RunIntroProcess(
-            {"--dos-directory", INTRO_BUILD_DIR, "--time-of-day", "12:34:56.78", "--wav", (folder / "run.wav").string()},
-            [&](pid_t child) {
-                std::this_thread::sleep_for(kRunFor);
-                kill(child, SIGINT);
-            });
+        run.result = host_test::RunIntroProcess({"--dos-directory", INTRO_BUILD_DIR, "--time-of-day", "12:34:56.78",
+                                                 "--wav", (folder / "run.wav").string()},
+                                                [&](pid_t child) {
+                                                    std::this_thread::sleep_for(kRunFor);
+                                                    kill(child, SIGINT);
+                                                });
         unsetenv("INTRO_TIMING");
         if (whileRecording) whileRecording();
         run.match = sound_test::MatchCapture(sound_test::ReadWavSamples(folder / "run.wav"),

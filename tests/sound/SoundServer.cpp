@@ -4,9 +4,8 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -58,12 +57,11 @@ SoundServer::SoundServer(int sinkRateHz) {
     // Its state and runtime files stay in the folder; the sink is the default.
     setenv("PULSE_RUNTIME_PATH", folder_.c_str(), 1);
     setenv("PULSE_STATE_PATH", folder_.c_str(), 1);
-    pid_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
-                  "--disable-shm=no", "--log-target=stderr",
-                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                  "--load=module-null-sink sink_name=intro_test format=s16le channels=2 rate=" +
-                      std::to_string(sinkRateHz),
-                  "--load=module-always-sink"});
+    pid_ = Spawn(
+        {"pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=no",
+         "--log-target=stderr", "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+         "--load=module-null-sink sink_name=intro_test format=s16le channels=2 rate=" + std::to_string(sinkRateHz),
+         "--load=module-always-sink"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pid_ > 0 && !Answers(address_)) {
         if (std::chrono::steady_clock::now() > deadline || waitpid(pid_, nullptr, WNOHANG) == pid_) {

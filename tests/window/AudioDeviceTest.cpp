@@ -1,5 +1,3 @@
-#include "host/native/sound/AudioDevice.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,6 +14,7 @@
 #include "PacedMachine.h"
 #include "Sanitized.h"
 #include "host/IntroProcess.h"
+#include "host/native/sound/AudioDevice.h"
 
 namespace {
 
@@ -44,8 +43,8 @@ TEST(AudioDevice, PacedByTheDeviceTheLeadHoldsAndNothingIsLost) {
     double mostAheadOfHeardMs = 0;
     paced.run(600 * kMillisecond, [&] {
         if (paced.machine().now() < 200 * kMillisecond) return;
-        mostAheadOfHeardMs =
-            std::max(mostAheadOfHeardMs, Ms(paced.machine().now() - std::min(paced.machine().now(), audio->heardMoment())));
+        mostAheadOfHeardMs = std::max(
+            mostAheadOfHeardMs, Ms(paced.machine().now() - std::min(paced.machine().now(), audio->heardMoment())));
     });
     const host::SoundCounters counters = audio->counters();
     EXPECT_EQ(counters.gaps, 0u);

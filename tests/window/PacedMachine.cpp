@@ -58,7 +58,8 @@ void PacedMachine::mixTone(MachineTime now) {
         const auto level = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440.0 * i / kCardRate));
         mixed_.push_back({level, level});
     }
-    const MachineTime first = toneStart_ + static_cast<MachineTime>(static_cast<double>(toneSamples_) * 1e9 / kCardRate);
+    const MachineTime first =
+        toneStart_ + static_cast<MachineTime>(static_cast<double>(toneSamples_) * 1e9 / kCardRate);
     audio_->audioMixed(first, kCardRate, mixed_);
     toneSamples_ = due;
 }

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "host/native/sound/AudioDevice.h"
 #include "host/native/pacing/RealTimePacer.h"
+#include "host/native/sound/AudioDevice.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"

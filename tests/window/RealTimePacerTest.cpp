@@ -1,5 +1,3 @@
-#include "host/native/pacing/RealTimePacer.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -13,6 +11,7 @@
 #include "PacedMachine.h"
 #include "Sanitized.h"
 #include "VirtualDisplayTest.h"
+#include "host/native/pacing/RealTimePacer.h"
 
 namespace {
 

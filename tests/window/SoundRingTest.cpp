@@ -1,11 +1,11 @@
-#include "host/native/sound/SoundRing.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include "host/native/sound/SoundRing.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ machine::StereoSample Numbered(std::uint32_t n) {
 }
 
 std::uint32_t NumberOf(const machine::StereoSample& sample) {
-    return static_cast<std::uint16_t>(sample.left) | static_cast<std::uint32_t>(static_cast<std::uint16_t>(sample.right)) << 16;
+    return static_cast<std::uint16_t>(sample.left) |
+           static_cast<std::uint32_t>(static_cast<std::uint16_t>(sample.right)) << 16;
 }
 
 // A writer and a reader on two threads, in chunks of every size, around a

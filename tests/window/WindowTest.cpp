@@ -1,5 +1,3 @@
-#include "host/native/window/Window.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 
 #include "VirtualDisplayTest.h"
 #include "host/common/WindowScale.h"
+#include "host/native/window/Window.h"
 #include "platform/BreakState.h"
 
 namespace {
@@ -346,8 +345,9 @@ TEST_F(WindowTest, AScaleLargerThanTheScreenIsReducedToTheLargestThatFits) {
     opened->size(width, height);
     EXPECT_EQ(width, 1280) << "2, the largest factor for the 1280x1024 screen";
     EXPECT_EQ(height, 960);
-    EXPECT_EQ(said, "intro: --scale 16 makes a 10240x7680 window, larger than the screen's 1280x1024; using 2, the "
-                    "largest that fits\n");
+    EXPECT_EQ(said,
+              "intro: --scale 16 makes a 10240x7680 window, larger than the screen's 1280x1024; using 2, the "
+              "largest that fits\n");
 }
 
 // Without a display server where DISPLAY points, the message names that display and why.
@@ -363,8 +363,10 @@ TEST(WindowWithoutDisplay, NamesTheDisplayItCouldNotOpenAndWhy) {
     EXPECT_EQ(host::Window::Open(whyNot), nullptr);
     EXPECT_EQ(whyNot, "no display (cannot open the X display :987: no X server listens there)");
     for (const auto& [name, value] : {std::pair{"DISPLAY", display}, std::pair{"SDL_VIDEODRIVER", driver}}) {
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
 }
 

@@ -1,15 +1,14 @@
 #include "host/native/cli/Options.h"
 
-#include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <string>
 #include <system_error>
 
 #include "host/native/cli/ExitCodes.h"
 #include "host/native/cli/Version.h"
-#include "host/native/recording/RecordingFormat.h"
 #include "host/native/files/ProgramFiles.h"
+#include "host/native/recording/RecordingFormat.h"
+#include <CLI/CLI.hpp>
 
 namespace host {
 
@@ -22,7 +21,9 @@ ParsedCommandLine UsageError(const std::string& message) {
 
 // A file or folder option given "" would otherwise quietly mean none.
 const CLI::Validator kNotEmpty(
-    [](const std::string& value) { return value.empty() ? std::string("an empty value is not allowed") : std::string(); },
+    [](const std::string& value) {
+        return value.empty() ? std::string("an empty value is not allowed") : std::string();
+    },
     "");
 
 // A whole number from `least` to `most`, written in digits only.
@@ -30,8 +31,8 @@ CLI::Validator WholeNumber(int least, int most) {
     const std::string range = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
     return CLI::Validator(
         [=](const std::string& value) {
-            const bool digits = !value.empty() && value.size() <= 6 &&
-                                value.find_first_not_of("0123456789") == std::string::npos;
+            const bool digits =
+                !value.empty() && value.size() <= 6 && value.find_first_not_of("0123456789") == std::string::npos;
             if (digits && std::stoi(value) >= least && std::stoi(value) <= most) return std::string();
             return "'" + value + "' is not " + range;
         },
@@ -41,25 +42,26 @@ CLI::Validator WholeNumber(int least, int most) {
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv) {
-    CLI::App app("The intro on a simulated PC: VGA display, GF1 sound card, DOS drive.\n"
-                 "Exit codes: 0 normal end; 1 graphics error; N the runtime error number after a file error\n"
-                 "(e.g. 2 file not found); 255 Ctrl-C (SIGINT, SIGTERM, SIGHUP) or Ctrl-Break (SIGQUIT);\n"
-                 "64 bad command line (also two outputs on one file, or an output on a file the program reads);\n"
-                 "71 the system refused the working folder, a thread or memory; 73 an output cannot be created\n"
-                 "(also a frames folder that holds frames); 74 writing an output failed.\n"
-                 "Without --headless the intro plays in a window with sound, in real time. With no display\n"
-                 "it runs headless, and when no output file was asked for either it records itself to\n"
-                 "./intro.mp4 in the working directory (saying so on standard error).\n"
-                 "In the window: Ctrl+C, Esc, q or closing it ends the run (exit code 255); Ctrl+Break\n"
-                 "(Ctrl+Pause) is recorded and the end becomes \"^C\" and 255; F11 or Alt+Enter toggles\n"
-                 "fullscreen; Pause or Space pauses until the next key; Left/Right seek 5 s, Home to the start,\n"
-                 "PgUp/PgDn to the previous or next scene; M mutes, +/- change the volume by 3 dB; F12 saves\n"
-                 "the picture as intro-<machine time>.png. A seek replays the run from the start; the output\n"
-                 "files end at the first seek. After the end the last picture stays until a key is pressed.\n"
-                 "Headless runs on a terminal show the scene, the machine time and the speed on one line.\n"
-                 "The environment variable ULTRASND (e.g. 220,5,5,11,7) reaches the program, whose driver\n"
-                 "reads the card's port from it; --card-port sets where the simulated card answers.",
-                 "intro");
+    CLI::App app(
+        "The intro on a simulated PC: VGA display, GF1 sound card, DOS drive.\n"
+        "Exit codes: 0 normal end; 1 graphics error; N the runtime error number after a file error\n"
+        "(e.g. 2 file not found); 255 Ctrl-C (SIGINT, SIGTERM, SIGHUP) or Ctrl-Break (SIGQUIT);\n"
+        "64 bad command line (also two outputs on one file, or an output on a file the program reads);\n"
+        "71 the system refused the working folder, a thread or memory; 73 an output cannot be created\n"
+        "(also a frames folder that holds frames); 74 writing an output failed.\n"
+        "Without --headless the intro plays in a window with sound, in real time. With no display\n"
+        "it runs headless, and when no output file was asked for either it records itself to\n"
+        "./intro.mp4 in the working directory (saying so on standard error).\n"
+        "In the window: Ctrl+C, Esc, q or closing it ends the run (exit code 255); Ctrl+Break\n"
+        "(Ctrl+Pause) is recorded and the end becomes \"^C\" and 255; F11 or Alt+Enter toggles\n"
+        "fullscreen; Pause or Space pauses until the next key; Left/Right seek 5 s, Home to the start,\n"
+        "PgUp/PgDn to the previous or next scene; M mutes, +/- change the volume by 3 dB; F12 saves\n"
+        "the picture as intro-<machine time>.png. A seek replays the run from the start; the output\n"
+        "files end at the first seek. After the end the last picture stays until a key is pressed.\n"
+        "Headless runs on a terminal show the scene, the machine time and the speed on one line.\n"
+        "The environment variable ULTRASND (e.g. 220,5,5,11,7) reaches the program, whose driver\n"
+        "reads the card's port from it; --card-port sets where the simulated card answers.",
+        "intro");
     Options options;
     options.dosDirectory = OwnFiles().dataFolder;
 
@@ -142,8 +144,10 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
             std::error_code gone;
             static_cast<void>(std::filesystem::current_path(gone));
             if (gone && std::filesystem::path(dosDirectory).is_relative()) {
-                std::fprintf(stderr, "intro: the working folder, where --dos-directory %s lies, is gone (%s); run "
-                                     "intro from an existing folder\n", dosDirectory.c_str(), gone.message().c_str());
+                std::fprintf(stderr,
+                             "intro: the working folder, where --dos-directory %s lies, is gone (%s); run "
+                             "intro from an existing folder\n",
+                             dosDirectory.c_str(), gone.message().c_str());
                 return {std::nullopt, kExitSystemRefused};
             }
             options.dosDirectory = dosDirectory;

@@ -15,7 +15,7 @@ namespace host {
 
 struct Options {
     bool headless = false;
-    bool exitAtEnd = false;  // close the window as soon as the intro ends
+    bool exitAtEnd = false;             // close the window as soon as the intro ends
     std::optional<SeekTarget> startAt;  // where the run starts to be shown and written
     std::optional<int> scale;           // the window's whole factor; none: the largest that fits
     bool fullscreen = false;

@@ -66,8 +66,8 @@ std::vector<NamedPath> OutputsOf(const Options& options) {
 std::vector<NamedPath> InputsOf(const HostDrive& drive) {
     const std::string driverFile(graphics::kDriverFileName);
     std::vector<NamedPath> inputs;
-    for (const std::string& dosName : {std::string(intro::kDriverFolder) + "\\" + driverFile, driverFile,
-                                       std::string(intro::kSampleFile)}) {
+    for (const std::string& dosName :
+         {std::string(intro::kDriverFolder) + "\\" + driverFile, driverFile, std::string(intro::kSampleFile)}) {
         fs::path hostPath;
         if (drive.resolve(dosName, hostPath) == 0) inputs.push_back({dosName, hostPath});
     }
@@ -105,8 +105,8 @@ std::optional<std::string> FindOutputClash(const Options& options) {
                        " are the same file; give each output its own";
         if (options.outputs.framesFolder && output.name != "--frames" && IsFrameName(output.path) &&
             FolderIdentityOf(output.path) == IdentityOf(*options.outputs.framesFolder))
-            return Describe(output) + " would be among the frames that --frames " + options.outputs.framesFolder->string() +
-                   " writes; choose another path";
+            return Describe(output) + " would be among the frames that --frames " +
+                   options.outputs.framesFolder->string() + " writes; choose another path";
         for (const NamedPath& input : inputs) {
             if (IdentityOf(input.path) == identity)
                 return Describe(output) + " would overwrite " + input.path.string() + ", the program's " + input.name +

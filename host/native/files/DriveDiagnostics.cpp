@@ -35,7 +35,7 @@ std::string Absolute(const fs::path& path) {
 std::string PermissionsToAdd(const fs::path& file, const struct stat& info) {
     const bool readable = ::geteuid() == 0 || ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) == 0;
     const bool writable = ::geteuid() == 0 ? (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0
-                                            : ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
+                                           : ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
     if (!readable && !writable) return "make it readable and writable";
     return readable ? "make it writable" : "make it readable";
 }
@@ -70,9 +70,10 @@ std::string NotFound(const std::vector<const FailedOpen*>& places) {
     bool driveC = false;
     for (const FailedOpen* place : places) driveC = driveC || place->onDriveC;
     // Without --dos-directory the program reads the data files it was built or installed with.
-    const std::string fix = std::string("use ") + (driveC ? "--drive-c or --dos-directory, or leave them out"
-                                                           : "--dos-directory, or leave it out") +
-                            " to use the program's own files";
+    const std::string fix =
+        std::string("use ") +
+        (driveC ? "--drive-c or --dos-directory, or leave them out" : "--dos-directory, or leave it out") +
+        " to use the program's own files";
     std::string line = places.front()->fileName + " not found ";
     if (places.size() == 1) return line + PlaceOf(*places.front()) + "; " + fix + ")";
     for (std::size_t i = 0; i < places.size(); ++i) line += (i ? ") nor " : "") + PlaceOf(*places[i]);

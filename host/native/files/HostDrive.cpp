@@ -65,10 +65,10 @@ public:
     ~PosixFile() override { ::close(fd_); }
 
     std::uint16_t size(std::uint32_t& bytes) override {
-        struct stat info{};
+        struct stat info {};
         if (::fstat(fd_, &info) != 0) return DosErrorFromHost(errno);
-        bytes = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), std::numeric_limits<std::uint32_t>::max()));
+        bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size),
+                                                                   std::numeric_limits<std::uint32_t>::max()));
         return DosError::kNone;
     }
 
@@ -112,7 +112,7 @@ public:
         // DOS has no pipes, sockets or devices here: such a file is refused
         // at once, never opened in a way that could wait (a FIFO's open waits
         // for its other end).
-        struct stat info{};
+        struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return EACCES;
         // The installed data files are shared by every user and written by
         // none; no DOS file is ever written here, so a read-write open reads them.
@@ -121,11 +121,15 @@ public:
         const int fd = ::open(path.c_str(), mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return errno;
         int error = 0;
-        if (::fstat(fd, &info) != 0) error = errno;
-        else if (S_ISDIR(info.st_mode)) error = EISDIR;
-        else if (!S_ISREG(info.st_mode)) error = EACCES;
+        if (::fstat(fd, &info) != 0)
+            error = errno;
+        else if (S_ISDIR(info.st_mode))
+            error = EISDIR;
+        else if (!S_ISREG(info.st_mode))
+            error = EACCES;
         // A DOS file's size is a 32-bit number: a larger file cannot be read whole.
-        else if (static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) error = EFBIG;
+        else if (static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max())
+            error = EFBIG;
         // DOS's read-only attribute: no write permission for anyone, so
         // root, whom the modes do not stop, is refused writing too.
         else if (access == machine::DosAccess::ReadWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -225,9 +229,8 @@ void HostDrive::noteOpen(FailedOpen open) {
         return;
     }
     openedFiles_.push_back({open.fileName, *open.file});
-    std::erase_if(failedOpens_, [&](const FailedOpen& failed) {
-        return SameInAnyCase(failed.fileName, open.fileName);
-    });
+    std::erase_if(failedOpens_,
+                  [&](const FailedOpen& failed) { return SameInAnyCase(failed.fileName, open.fileName); });
 }
 
 }  // namespace host

@@ -67,8 +67,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    OutputFile(std::unique_ptr<PartialOutput> place, bool stream, OutputFailure& failure,
-               std::filesystem::path output);
+    OutputFile(std::unique_ptr<PartialOutput> place, bool stream, OutputFailure& failure, std::filesystem::path output);
     int writeAll(std::span<const std::uint8_t> bytes);
     void fail(int error);
 

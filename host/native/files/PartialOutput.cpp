@@ -88,9 +88,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // Whether `path` still names the file open as `fd`.
 bool NamesOpenFile(const fs::path& path, int fd) {
-    struct stat named {}, open {};
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && open.st_nlink > 0 &&
-           SameFile(named, open);
+    struct stat named {
+    }, open{};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && open.st_nlink > 0 && SameFile(named, open);
 }
 
 // An existing regular file the run may not replace: one the user may not
@@ -212,9 +212,12 @@ int PartialOutput::putInPlace(bool sync) {
     if (!direct_) {
         // On disk before it takes the name, so even a power cut leaves the
         // old file or the new one; renamed while still locked.
-        if (!NamesOpenFile(writing_, fd_)) error = kPartialFileLost;
-        else if (sync && ::fsync(fd_) != 0) error = errno;
-        else if (::rename(writing_.c_str(), target_.c_str()) != 0) error = errno;
+        if (!NamesOpenFile(writing_, fd_))
+            error = kPartialFileLost;
+        else if (sync && ::fsync(fd_) != 0)
+            error = errno;
+        else if (::rename(writing_.c_str(), target_.c_str()) != 0)
+            error = errno;
         if (error && error != kPartialFileLost) ::unlink(writing_.c_str());
     }
     if (::close(fd_) != 0 && !error) error = errno;
@@ -243,7 +246,8 @@ void RemovePartialsOfEndedRuns(const fs::path& folder) {
         if (!IsPartialName(name)) continue;
         const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat open {}, named {};
+        struct stat open {
+        }, named{};
         // A run that holds the lock is still writing it.
         if (::fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(open, named))

@@ -79,8 +79,10 @@ void RealTimePacer::act(machine::MachineTime now) {
 
 void RealTimePacer::paceByWallClock(machine::MachineTime now) {
     const machine::MachineTime wall = wallClockMachineTime();
-    if (now > wall + kRealTimeLead) sleepUntil(now - kRealTimeLead);
-    else if (wall > now + kLongestLag) restartWallClock(now);
+    if (now > wall + kRealTimeLead)
+        sleepUntil(now - kRealTimeLead);
+    else if (wall > now + kLongestLag)
+        restartWallClock(now);
 }
 
 void RealTimePacer::waitForDevice() {
@@ -103,7 +105,8 @@ void RealTimePacer::sleepWhileDeviceAhead(const std::function<machine::MachineTi
         if (audio_->asks() != asked) {
             asked = audio_->asks();
             lastAsk = now;
-        } else if (now - lastAsk > (audio_->soundTaken() < kDeviceStarted ? kLongestDeviceStart : kLongestDeviceSilence)) {
+        } else if (now - lastAsk >
+                   (audio_->soundTaken() < kDeviceStarted ? kLongestDeviceStart : kLongestDeviceSilence)) {
             noteDeviceStalled();
             return;
         }

@@ -25,7 +25,7 @@ namespace host {
 
 // How the pacing went, for INTRO_TIMING's report.
 struct PacingReport {
-    int deviceStalls = 0;                    // times the device stopped asking and the wall clock took over
+    int deviceStalls = 0;                     // times the device stopped asking and the wall clock took over
     machine::MachineTime mostPictureLag = 0;  // how far the machine ever was behind the sound heard
 };
 
@@ -85,7 +85,7 @@ private:
     bool deviceStalled_ = false;
     std::uint64_t asksAtStall_ = 0;
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
-    machine::MachineTime machineOrigin_ = 0;                       // the machine time at wallOrigin_
+    machine::MachineTime machineOrigin_ = 0;                      // the machine time at wallOrigin_
     std::chrono::steady_clock::time_point wallOrigin_;
     std::chrono::steady_clock::time_point nextEventLook_;
     PacingReport report_;

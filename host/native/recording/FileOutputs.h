@@ -8,12 +8,12 @@
 
 #include <memory>
 
+#include "host/common/SinkFanOut.h"
 #include "host/native/files/OutputFailure.h"
 #include "host/native/files/PartialOutput.h"
-#include "host/native/recording/OutputFileNames.h"
 #include "host/native/recording/FrameFolder.h"
+#include "host/native/recording/OutputFileNames.h"
 #include "host/native/recording/PngFrameWriter.h"
-#include "host/common/SinkFanOut.h"
 #include "host/native/recording/Storyboard.h"
 #include "host/native/recording/TraceWriter.h"
 #include "host/native/recording/VideoRecording.h"
@@ -44,9 +44,7 @@ private:
     std::unique_ptr<FrameFolder> frameFolder_;
     std::unique_ptr<PartialOutput> recording_;
 
-    void noteWritten(const std::filesystem::path& path) {
-        summary_ += (summary_.empty() ? "" : ", ") + path.string();
-    }
+    void noteWritten(const std::filesystem::path& path) { summary_ += (summary_.empty() ? "" : ", ") + path.string(); }
 
     std::string summary_;
     std::filesystem::path recordingPath_;

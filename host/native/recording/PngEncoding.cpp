@@ -61,8 +61,8 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 }
 
 // One row as the chosen format wants it: RGB bytes, or its indices, two to a byte at 4 bits.
-const std::uint8_t* PackRow(std::span<const std::uint32_t> row, std::span<const std::uint8_t> indices,
-                            bool rgb, int bitDepth, std::vector<std::uint8_t>& packed) {
+const std::uint8_t* PackRow(std::span<const std::uint32_t> row, std::span<const std::uint8_t> indices, bool rgb,
+                            int bitDepth, std::vector<std::uint8_t>& packed) {
     if (rgb) {
         for (std::size_t x = 0; x < row.size(); ++x) {
             packed[3 * x] = static_cast<std::uint8_t>(row[x] >> 16);
@@ -119,10 +119,10 @@ bool Compress(png_structp png, png_infop info, PngJob& job) {
     const std::size_t w = static_cast<std::size_t>(job.width);
     for (int y = 0; y < job.height; ++y) {
         const std::size_t first = static_cast<std::size_t>(y) * w;
-        const std::uint8_t* row = PackRow(job.pixels.subspan(first, w),
-                                          std::span(job.indices).subspan(job.palette.empty() ? 0 : first,
-                                                                         job.palette.empty() ? 0 : w),
-                                          job.palette.empty(), job.bitDepth, job.row);
+        const std::uint8_t* row =
+            PackRow(job.pixels.subspan(first, w),
+                    std::span(job.indices).subspan(job.palette.empty() ? 0 : first, job.palette.empty() ? 0 : w),
+                    job.palette.empty(), job.bitDepth, job.row);
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);

@@ -30,7 +30,8 @@ void Shrink(std::span<const std::uint32_t> frame, std::vector<std::uint32_t>& th
         for (int tx = 0; tx < kWidth; ++tx) {
             std::uint32_t r = 0, g = 0, b = 0;
             for (int dy = 0; dy < kScale; ++dy) {
-                const std::uint32_t* row = &frame[static_cast<std::size_t>((ty * kScale + dy) * kFrameWidth + tx * kScale)];
+                const std::uint32_t* row =
+                    &frame[static_cast<std::size_t>((ty * kScale + dy) * kFrameWidth + tx * kScale)];
                 for (int dx = 0; dx < kScale; ++dx) {
                     r += row[dx] >> 16 & 0xFF;
                     g += row[dx] >> 8 & 0xFF;
@@ -109,9 +110,9 @@ void Storyboard::finish() {
         const int top = i / columns * kCellHeight + kMargin;
         const Thumbnail& thumbnail = thumbnails_[static_cast<std::size_t>(i)];
         for (int y = 0; y < kThumbnailHeight; ++y)
-            std::ranges::copy(std::span(thumbnail.pixels).subspan(static_cast<std::size_t>(y * kThumbnailWidth),
-                                                                  kThumbnailWidth),
-                              sheet.begin() + (top + y) * width + left);
+            std::ranges::copy(
+                std::span(thumbnail.pixels).subspan(static_cast<std::size_t>(y * kThumbnailWidth), kThumbnailWidth),
+                sheet.begin() + (top + y) * width + left);
         DrawText(sheet, width, left, top + kThumbnailHeight + 3, TimeCaption(thumbnail.time));
     }
     file_->write(EncodePng(width, height, sheet));

@@ -52,8 +52,8 @@ private:
     bool insideWait(machine::MachineTime t);
 
     std::unique_ptr<OutputFile> file_;
-    std::deque<Wait> waits_;                 // long waits whose frames have not all come yet
-    std::deque<machine::MachineTime> holds_; // the moments half-way through them
+    std::deque<Wait> waits_;                  // long waits whose frames have not all come yet
+    std::deque<machine::MachineTime> holds_;  // the moments half-way through them
     std::optional<machine::MachineTime> lastPick_;
     std::vector<Thumbnail> thumbnails_;
     Thumbnail latest_;

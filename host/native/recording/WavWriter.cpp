@@ -25,8 +25,9 @@ std::array<std::uint8_t, kHeaderSize> Header(std::uint32_t dataBytes) {
     std::array<std::uint8_t, kHeaderSize> h{};
     const auto rate = static_cast<std::uint32_t>(WavWriter::kSampleRate);
     std::memcpy(&h[0], "RIFF", 4);
-    PutLe(&h[4], dataBytes > std::numeric_limits<std::uint32_t>::max() - 36 ? std::numeric_limits<std::uint32_t>::max()
-                                                                            : dataBytes + 36,
+    PutLe(&h[4],
+          dataBytes > std::numeric_limits<std::uint32_t>::max() - 36 ? std::numeric_limits<std::uint32_t>::max()
+                                                                     : dataBytes + 36,
           4);
     std::memcpy(&h[8], "WAVEfmt ", 8);
     PutLe(&h[16], 16, 4);  // format chunk size
@@ -75,8 +76,8 @@ bool WavWriter::patchHeader() {
     // Only whole frames that reached the disk count.
     const std::uint64_t written = file_->bytesWritten();
     const std::uint64_t data = written > kHeaderSize ? (written - kHeaderSize) / kBytesPerFrame * kBytesPerFrame : 0;
-    const auto header = Header(static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        data, std::numeric_limits<std::uint32_t>::max() / kBytesPerFrame * kBytesPerFrame)));
+    const auto header = Header(static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(data, std::numeric_limits<std::uint32_t>::max() / kBytesPerFrame * kBytesPerFrame)));
     return file_->overwrite(0, header);
 }
 

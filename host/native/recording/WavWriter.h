@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/native/sound/AudioResampler.h"
 #include "host/native/files/OutputFile.h"
+#include "host/native/sound/AudioResampler.h"
 #include "machine/Sinks.h"
 
 namespace host {

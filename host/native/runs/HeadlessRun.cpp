@@ -7,10 +7,10 @@
 
 #include "host/common/SinkFanOut.h"
 #include "host/common/StartAtGate.h"
-#include "host/native/runs/HeadlessCatchUp.h"
-#include "host/native/runs/ProgressLine.h"
 #include "host/native/files/DriveDiagnostics.h"
 #include "host/native/files/HostDrive.h"
+#include "host/native/runs/HeadlessCatchUp.h"
+#include "host/native/runs/ProgressLine.h"
 #include "intro/Program.h"
 #include "platform/RunProgram.h"
 
@@ -31,8 +31,10 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
     TraceFanOut trace;
     files.connectTo(frames, audio, trace);
     std::optional<StartAtGate> startAt;
-    if (options.startAt) startAt.emplace(*options.startAt, files.gate());
-    else files.gate().openAtFrame(0);
+    if (options.startAt)
+        startAt.emplace(*options.startAt, files.gate());
+    else
+        files.gate().openAtFrame(0);
     const bool findsScene = startAt && startAt->needsCalls();
     if (findsScene) trace.add(*startAt);
     std::optional<ProgressLine> progress;
@@ -56,8 +58,10 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
     headless.attach(machine);
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     files.finish(machine.now());
-    if (progress && !files.summary().empty()) progress->finish(files.summary());
-    else if (progress) progress->clear();
+    if (progress && !files.summary().empty())
+        progress->finish(files.summary());
+    else if (progress)
+        progress->clear();
     ExplainFailedOpens(exitCode, drive);
     return exitCode;
 }

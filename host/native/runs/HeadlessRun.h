@@ -3,8 +3,8 @@
 // still exact in machine time, its progress shown when standard error is a
 // terminal; with --start-at the files begin there.
 
-#include "host/native/runs/GatedFiles.h"
 #include "host/native/cli/Options.h"
+#include "host/native/runs/GatedFiles.h"
 #include "host/native/runs/StandardOutputConsole.h"
 #include "machine/Machine.h"
 

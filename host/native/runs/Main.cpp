@@ -10,17 +10,17 @@
 #include <new>
 #include <system_error>
 
-#include "host/native/sound/AudioDevice.h"
 #include "host/native/cli/BreakSignals.h"
 #include "host/native/cli/ExitCodes.h"
-#include "host/native/runs/GatedFiles.h"
-#include "host/native/recording/FileOutputs.h"
-#include "host/native/runs/HeadlessRun.h"
 #include "host/native/cli/Options.h"
 #include "host/native/cli/OutputClashes.h"
 #include "host/native/cli/ProcessStart.h"
+#include "host/native/recording/FileOutputs.h"
+#include "host/native/runs/GatedFiles.h"
+#include "host/native/runs/HeadlessRun.h"
 #include "host/native/runs/StandardOutputConsole.h"
 #include "host/native/runs/WindowedRun.h"
+#include "host/native/sound/AudioDevice.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
 #include "platform/BreakState.h"

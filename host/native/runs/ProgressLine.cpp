@@ -22,9 +22,7 @@ machine::MachineTime ProgressLine::ExpectedLength(std::string_view profileName) 
     return 47'100 * machine::kMillisecond;
 }
 
-double ProgressLine::wallSeconds() const {
-    return std::chrono::duration<double>(wallClock_() - started_).count();
-}
+double ProgressLine::wallSeconds() const { return std::chrono::duration<double>(wallClock_() - started_).count(); }
 
 std::string ProgressLine::fitted(std::string text) const {
     // The last column stays free, so the cursor never wraps to a new line.
@@ -50,8 +48,8 @@ void ProgressLine::update(machine::MachineTime now) {
     char speed[64] = "";
     if (wallSeconds > 0 && machineSeconds > 0) {
         const double pace = machineSeconds / wallSeconds;
-        const double left = std::max(0.0, static_cast<double>(expectedLength_ - std::min(now, expectedLength_)) /
-                                              machine::kSecond / pace);
+        const double left = std::max(
+            0.0, static_cast<double>(expectedLength_ - std::min(now, expectedLength_)) / machine::kSecond / pace);
         std::snprintf(speed, sizeof speed, "  %.0fx real time  %.1f s left", pace, left);
     }
     char text[192];

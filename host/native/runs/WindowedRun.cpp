@@ -97,8 +97,10 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     machine::Machine machine(config_, drive, outputs);
     machine_ = &machine;
     // Unseen until the target: the replay converts no pixels.
-    if (target_) machine.display().setPicturesWanted(false);
-    else showFrom(0);
+    if (target_)
+        machine.display().setPicturesWanted(false);
+    else
+        showFrom(0);
 
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     ExplainFailedOpens(exitCode, drive);

@@ -14,10 +14,10 @@
 #include "host/common/SceneTimeline.h"
 #include "host/common/SeekTarget.h"
 #include "host/common/Volume.h"
-#include "host/native/runs/GatedFiles.h"
 #include "host/native/cli/Options.h"
-#include "host/native/sound/AudioDevice.h"
 #include "host/native/pacing/RealTimePacer.h"
+#include "host/native/runs/GatedFiles.h"
+#include "host/native/sound/AudioDevice.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
 #include "machine/Sinks.h"
@@ -79,7 +79,7 @@ private:
     std::optional<SeekTarget> target_;     // what the replay in progress runs to
     machine::AudioSink noSound_;
     machine::TraceSink noTrace_;
-    std::optional<OutputGate> devices_;    // the window and the sound device behind their gate
+    std::optional<OutputGate> devices_;  // the window and the sound device behind their gate
     bool filesFinished_ = false;
     std::optional<machine::MachineTime> pauseAt_;   // the moment a pause asked for stops the wall clock at
     std::optional<machine::MachineTime> pausedAt_;  // where the wall clock stopped, while paused

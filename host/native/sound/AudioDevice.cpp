@@ -128,7 +128,8 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
     if (takes && feeding_.load(std::memory_order_acquire)) {
         KeepLeast(leastLeadSamples_, inHand);
         KeepMost(mostLeadSamples_, inHand);
-        if (taken_.load(std::memory_order_relaxed) > kSteadyAfter && now - previousAsk > longestAskNs_.load(std::memory_order_relaxed))
+        if (taken_.load(std::memory_order_relaxed) > kSteadyAfter &&
+            now - previousAsk > longestAskNs_.load(std::memory_order_relaxed))
             longestAskNs_.store(now - previousAsk, std::memory_order_relaxed);
         const bool isShort = got < out.size();
         if (isShort && !shortLastTime_) gaps_.fetch_add(1, std::memory_order_relaxed);
@@ -253,13 +254,13 @@ bool AudioDevice::allHeard() const {
 
 SoundCounters AudioDevice::counters() const {
     const std::uint64_t least = leastLeadSamples_.load(std::memory_order_relaxed);
-    return {.gaps = gaps_.load(std::memory_order_relaxed),
-            .silence = DurationOf(static_cast<std::int64_t>(silenceSamples_.load(std::memory_order_relaxed)), rateHz_),
-            .dropped = DurationOf(static_cast<std::int64_t>(droppedSamples_), rateHz_),
-            .leastLead = least == ~std::uint64_t{0} ? 0 : DurationOf(static_cast<std::int64_t>(least), rateHz_),
-            .mostLead = DurationOf(static_cast<std::int64_t>(mostLeadSamples_.load(std::memory_order_relaxed)),
-                                   rateHz_),
-            .longestAskInterval = static_cast<machine::MachineTime>(longestAskNs_.load(std::memory_order_relaxed))};
+    return {
+        .gaps = gaps_.load(std::memory_order_relaxed),
+        .silence = DurationOf(static_cast<std::int64_t>(silenceSamples_.load(std::memory_order_relaxed)), rateHz_),
+        .dropped = DurationOf(static_cast<std::int64_t>(droppedSamples_), rateHz_),
+        .leastLead = least == ~std::uint64_t{0} ? 0 : DurationOf(static_cast<std::int64_t>(least), rateHz_),
+        .mostLead = DurationOf(static_cast<std::int64_t>(mostLeadSamples_.load(std::memory_order_relaxed)), rateHz_),
+        .longestAskInterval = static_cast<machine::MachineTime>(longestAskNs_.load(std::memory_order_relaxed))};
 }
 
 }  // namespace host

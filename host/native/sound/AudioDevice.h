@@ -112,9 +112,9 @@ private:
     std::vector<machine::StereoSample> resampled_;
 
     // The machine's side.
-    machine::MachineTime start_ = 0;      // the machine time the resampler's output begins at
-    std::uint64_t startPosition_ = 0;     // the ring position of that first sample
-    bool started_ = false;                // the lead was in hand and the device let go
+    machine::MachineTime start_ = 0;   // the machine time the resampler's output begins at
+    std::uint64_t startPosition_ = 0;  // the ring position of that first sample
+    bool started_ = false;             // the lead was in hand and the device let go
     bool paused_ = false;
     std::optional<machine::MachineTime> heardWhilePaused_;
     bool firstSoundNoted_ = false;

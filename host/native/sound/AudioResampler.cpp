@@ -53,9 +53,8 @@ struct AudioResampler::State {
             out.resize(before + room);
             std::size_t consumed = 0;
             std::size_t produced = 0;
-            const soxr_error_t error =
-                soxr_process(resampler.get(), input ? input + done : nullptr, frames - done, &consumed,
-                             out.data() + before, room, &produced);
+            const soxr_error_t error = soxr_process(resampler.get(), input ? input + done : nullptr, frames - done,
+                                                    &consumed, out.data() + before, room, &produced);
             if (error) throw std::runtime_error(std::string("audio resampler: ") + error);
             out.resize(before + produced);
             done += consumed;

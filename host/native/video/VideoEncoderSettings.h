@@ -26,13 +26,13 @@ struct VideoEncoderChoice {
 };
 
 struct VideoEncoderSettings {
-    std::string container;                      // libavformat's name of the muxer
+    std::string container;                                              // libavformat's name of the muxer
     std::vector<std::pair<std::string, std::string>> containerOptions;  // the muxer's options
-    int scale = 1;                              // the picture is this many times the display's size
-    std::vector<VideoEncoderChoice> video;      // tried in order; the first that opens is used
+    int scale = 1;                                // the picture is this many times the display's size
+    std::vector<VideoEncoderChoice> video;        // tried in order; the first that opens is used
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // what the video encoder gets
     std::string audioEncoder;
-    long audioBitRate = 0;                      // 0 for lossless codecs
+    long audioBitRate = 0;  // 0 for lossless codecs
 };
 
 // The settings for a file name by its extension, or none for an extension we

@@ -86,7 +86,8 @@ bool VideoFileWriter::openVideo(const VideoEncoderSettings& settings) {
         });
         if (result >= 0) break;
     }
-    if (result < 0) return fail("cannot record " + path_ + ": no usable " + settings.video.front().name + " encoder", result);
+    if (result < 0)
+        return fail("cannot record " + path_ + ": no usable " + settings.video.front().name + " encoder", result);
 
     picture_->format = settings.pixelFormat;
     picture_->width = format_.width * settings.scale;
@@ -103,7 +104,8 @@ bool VideoFileWriter::openVideo(const VideoEncoderSettings& settings) {
 bool VideoFileWriter::openAudio(const VideoEncoderSettings& settings) {
     const AVCodec* codec = avcodec_find_encoder_by_name(settings.audioEncoder.c_str());
     if (!codec || ChooseSampleFormat(*codec) == AV_SAMPLE_FMT_NONE)
-        return fail("cannot record " + path_ + ": no usable " + settings.audioEncoder + " encoder", AVERROR_ENCODER_NOT_FOUND);
+        return fail("cannot record " + path_ + ": no usable " + settings.audioEncoder + " encoder",
+                    AVERROR_ENCODER_NOT_FOUND);
     int result = audio_.open(*file_, *codec, [&](AVCodecContext& context, AVDictionary*&) {
         context.sample_fmt = ChooseSampleFormat(*codec);
         context.sample_rate = format_.sampleRate;

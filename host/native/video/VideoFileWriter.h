@@ -21,8 +21,8 @@ namespace host {
 struct VideoFileFormat {
     int width = 0;
     int height = 0;
-    AVRational frameRate{};   // frames per second
-    int sampleRate = 0;       // sound samples per second
+    AVRational frameRate{};  // frames per second
+    int sampleRate = 0;      // sound samples per second
 };
 
 class VideoFileWriter {
@@ -64,11 +64,11 @@ private:
     AVFormatContext* file_ = nullptr;
     VideoStreamEncoder video_;
     VideoStreamEncoder audio_;
-    int scale_ = 1;  // the picture is this many times the frame's size
+    int scale_ = 1;                           // the picture is this many times the frame's size
     std::vector<std::uint32_t> shownPixels_;  // the frame the picture shows; empty before the first
     VideoFramePtr picture_;
     VideoFramePtr sound_;
-    std::vector<machine::StereoSample> pendingAudio_;   // less than one codec frame
+    std::vector<machine::StereoSample> pendingAudio_;  // less than one codec frame
     std::int64_t audioSamplesEncoded_ = 0;
     bool fileOpen_ = false;
     bool finished_ = false;

@@ -75,7 +75,8 @@ void FillYuv420(std::span<const std::uint32_t> pixels, std::span<const std::uint
     std::vector<bool> changed(static_cast<std::size_t>(height), true);
     if (!previous.empty())
         for (int y = 0; y < height; ++y)
-            changed[static_cast<std::size_t>(y)] = std::memcmp(rowOf(y), previous.data() + static_cast<std::size_t>(y) * w, w * 4) != 0;
+            changed[static_cast<std::size_t>(y)] =
+                std::memcmp(rowOf(y), previous.data() + static_cast<std::size_t>(y) * w, w * 4) != 0;
 
     const bool even = scale % 2 == 0;
     std::vector<std::uint8_t> luma(w), u(w), v(w), widened(w * static_cast<std::size_t>(scale));

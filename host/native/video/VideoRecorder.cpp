@@ -75,9 +75,8 @@ void VideoRecorder::audioMixed(machine::MachineTime firstSampleTime, double samp
     const auto duration = static_cast<machine::MachineTime>(static_cast<double>(samples.size()) * 1e9 / sampleRateHz);
     latestMoment_ = std::max(latestMoment_, firstSampleTime + duration);
     if (finished_ || !ok() || samples.empty()) return;
-    jobs_.push(SoundJob{.firstSampleTime = firstSampleTime,
-                        .sampleRateHz = sampleRateHz,
-                        .samples = {samples.begin(), samples.end()}});
+    jobs_.push(SoundJob{
+        .firstSampleTime = firstSampleTime, .sampleRateHz = sampleRateHz, .samples = {samples.begin(), samples.end()}});
 }
 
 bool VideoRecorder::finish(machine::MachineTime end, std::string& error) {

@@ -24,9 +24,9 @@
 #include <variant>
 #include <vector>
 
+#include "host/native/files/OutputFailure.h"
 #include "host/native/recording/VideoRecording.h"
 #include "host/native/sound/AudioResampler.h"
-#include "host/native/files/OutputFailure.h"
 #include "host/native/video/VideoEncoderSettings.h"
 #include "host/native/video/VideoFileWriter.h"
 #include "host/native/video/VideoWorkQueue.h"

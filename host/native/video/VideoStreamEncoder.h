@@ -15,7 +15,8 @@ public:
     // Sets up `codec` with `configure` (which fills in the context's format,
     // size, rate and options) and adds its stream to `file`. Returns an
     // FFmpeg error code, 0 on success.
-    int open(AVFormatContext& file, const AVCodec& codec, const std::function<void(AVCodecContext&, AVDictionary*&)>& configure);
+    int open(AVFormatContext& file, const AVCodec& codec,
+             const std::function<void(AVCodecContext&, AVDictionary*&)>& configure);
 
     // The opened encoder, for its frame size, formats and capabilities.
     AVCodecContext& context() { return *context_; }

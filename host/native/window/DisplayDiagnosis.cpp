@@ -9,7 +9,7 @@ namespace host {
 namespace {
 
 bool IsSocket(const std::string& path) {
-    struct stat status{};
+    struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 

@@ -8,7 +8,7 @@ namespace host {
 std::unique_ptr<RendererPicture> RendererPicture::For(SDL_Window* window, std::string& whyNot) {
     SDL_Renderer* renderer = Sdl().CreateRenderer(window, -1, 0);
     SDL_Texture* texture = renderer ? Sdl().CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                                        kPictureWidth, kPictureHeight)
+                                                          kPictureWidth, kPictureHeight)
                                     : nullptr;
     if (!texture) {
         whyNot = Sdl().GetError();
@@ -50,7 +50,7 @@ WindowCapture RendererPicture::capture() {
     Sdl().GetRendererOutputSize(renderer_, &captured.width, &captured.height);
     captured.pixels.resize(static_cast<std::size_t>(captured.width) * static_cast<std::size_t>(captured.height));
     Sdl().RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB888, captured.pixels.data(),
-                         captured.width * static_cast<int>(sizeof(std::uint32_t)));
+                           captured.width * static_cast<int>(sizeof(std::uint32_t)));
     for (std::uint32_t& pixel : captured.pixels) pixel &= 0x00FFFFFF;
     Sdl().RenderPresent(renderer_);
     return captured;

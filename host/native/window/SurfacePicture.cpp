@@ -103,8 +103,10 @@ void SurfacePicture::redraw() {
                                 {0, place.y, place.x, place.height},
                                 {place.x + place.width, place.y, surface->w - place.x - place.width, place.height}};
     Sdl().FillRects(surface, borders, 4, 0);
-    if (place.width < kPictureWidth) drawScaledDown(*surface);
-    else drawRows(*surface, 0, kPictureHeight);
+    if (place.width < kPictureWidth)
+        drawScaledDown(*surface);
+    else
+        drawRows(*surface, 0, kPictureHeight);
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
     Sdl().UpdateWindowSurface(window_);

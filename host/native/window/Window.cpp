@@ -129,14 +129,15 @@ std::unique_ptr<Window> Window::Open(std::string& whyNot, const WindowSettings& 
     const int fits = WholeScaleFactor(area.w, area.h);
     int factor = settings.scale.value_or(fits);
     if (factor > fits) {
-        std::fprintf(stderr, "intro: --scale %d makes a %dx%d window, larger than the screen's %dx%d; using %d, the "
-                             "largest that fits\n", factor, kPictureWidth * factor, kPictureHeight * factor, area.w,
-                     area.h, fits);
+        std::fprintf(stderr,
+                     "intro: --scale %d makes a %dx%d window, larger than the screen's %dx%d; using %d, the "
+                     "largest that fits\n",
+                     factor, kPictureWidth * factor, kPictureHeight * factor, area.w, area.h, fits);
         factor = fits;
     }
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* window = Sdl().CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kPictureWidth * factor, kPictureHeight * factor, flags);
+                                            kPictureWidth * factor, kPictureHeight * factor, flags);
     std::unique_ptr<WindowPicture> picture = window ? WindowPicture::For(window, whyNot) : nullptr;
     if (!picture) {
         whyNot = "cannot open a window (" + (window ? whyNot : std::string(Sdl().GetError())) + ")";
@@ -174,10 +175,7 @@ void Window::presentDue(machine::MachineTime shownUpTo) {
     const std::optional<DueFrames::Due> due = waiting_.takeDue(shownUpTo);
     if (!due || !due->picture) return;
     const std::vector<std::uint32_t>* pixels = due->picture;
-    if (!DuringDisplayCall([&] {
-            picture_->show(*pixels);
-        }))
-        return loseDisplay();
+    if (!DuringDisplayCall([&] { picture_->show(*pixels); })) return loseDisplay();
     if (!presentedAny_) {
         presentedAny_ = true;
         LogWallClockMoment("first frame presented");
@@ -259,7 +257,7 @@ void Window::setTitle(const std::string& title) {
 }
 
 void Window::waitForCloseOrKey() {
-    if (closed_) return;  // the window was closed during the run
+    if (closed_) return;     // the window was closed during the run
     if (!Visible()) return;  // nobody could press a key
     // The frame the end of the run completed may still be waiting.
     presentDue(~machine::MachineTime{0});

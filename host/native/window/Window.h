@@ -17,10 +17,9 @@
 #include "host/common/DueFrames.h"
 #include "host/common/PlayerControl.h"
 #include "host/native/sdl/SdlSubsystem.h"
+#include "host/native/window/WindowPicture.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
-
-#include "host/native/window/WindowPicture.h"
 
 namespace host {
 
