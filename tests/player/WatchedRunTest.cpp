@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -165,6 +166,9 @@ struct EndCase {
     int exitCode;
     const char* out;
 };
+
+// Named by what it does in the test's output.
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.what; }
 
 class WatchedRunEnd : public WatchedRun, public testing::WithParamInterface<EndCase> {};
 
