@@ -44,9 +44,7 @@ std::size_t DueFrames::freePicture() const {
 void DueFrames::restart() {
     count_ = 0;
     havePicture_ = false;
-    shownCopy_ = 0;
     shownStart_.reset();
-    shownNumber_.reset();
 }
 
 std::optional<DueFrames::Due> DueFrames::takeDue(machine::MachineTime moment) {

@@ -36,12 +36,14 @@ public:
     // Gives the newest frame whose first line lies at or before `moment`,
     // passing over the older ones; none when no frame is due.
     std::optional<Due> takeDue(machine::MachineTime moment);
-    // A replay begins: the frames waiting and the one shown are forgotten.
+    // A replay begins: the frames waiting are forgotten, and no frame of the
+    // new run is shown yet; the picture shown stays on the screen until the next.
     void restart();
 
     std::size_t waiting() const { return count_; }
-    // The frame takeDue gave last since the restart, and its picture (null before any).
+    // The moment of the frame takeDue gave last since the restart.
     std::optional<machine::MachineTime> shownStart() const { return shownStart_; }
+    // The number of the frame takeDue gave last, and its picture (none before any).
     std::optional<std::uint64_t> shownNumber() const { return shownNumber_; }
     const std::vector<std::uint32_t>* shownPicture() const;
 

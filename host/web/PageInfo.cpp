@@ -73,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE double intro_picture_scale(int deviceWidth, int deviceHeigh
 // parameter that is not the default.
 EMSCRIPTEN_KEEPALIVE const char* intro_link_query(int fill) {
     const host::web::PageRun& run = Run();
-    const double frame = run.frames.shownNumber();
+    const double frame = host::web::ShownFrameNumber(run);
     const machine::MachineTime shown =
         frame < 0 ? 0 : machine::VgaDisplay::FrameMoment(static_cast<std::uint64_t>(frame));
     return Handed(host::PageLinkQuery(run.parameters, run.seed, shown,

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/common/DueFrames.h"
 #include "host/common/SeekTarget.h"
 #include "host/web/PageAudio.h"
 #include "host/web/PageCalls.h"
 #include "host/web/PageControls.h"
-#include "host/web/PageFrames.h"
 #include "machine/Machine.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
@@ -36,7 +36,7 @@ public:
     // Paced when `runTo` is empty, with `audio` (may be null) fed as it goes;
     // otherwise unpaced to `runTo`, then held: at the moment (the first
     // frame when it comes before), or at a scene's first frame.
-    PagePacer(PageAudio* audio, std::optional<SeekTarget> runTo, const PageControls& controls, const PageFrames& frames)
+    PagePacer(PageAudio* audio, std::optional<SeekTarget> runTo, const PageControls& controls, const DueFrames& frames)
         : audio_(audio), runTo_(runTo), controls_(controls), frames_(frames) {}
 
     // The run is shown from frame `first` on.
@@ -70,7 +70,7 @@ private:
     PageAudio* audio_;
     std::optional<SeekTarget> runTo_;
     const PageControls& controls_;
-    const PageFrames& frames_;
+    const DueFrames& frames_;
     machine::Machine* machine_ = nullptr;
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
     machine::MachineTime firstFrame_ = 0;                         // the moment of the first frame shown

@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "host/common/DueFrames.h"
 #include "host/common/PageParameters.h"
 #include "host/common/SceneTimeline.h"
 #include "host/common/SeekTarget.h"
 #include "host/common/Volume.h"
 #include "host/web/PageControls.h"
-#include "host/web/PageFrames.h"
 #include "host/web/PagePacer.h"
 #include "machine/Machine.h"
 #include "machine/RamDisk.h"
@@ -23,7 +23,7 @@ struct PageRun {
     machine::TimeOfDay seed;  // the local time at the page's start, unless time-of-day was given
     machine::MachineConfig config;
     machine::RamDisk drive;
-    PageFrames frames;
+    DueFrames frames;
     SceneTimeline scenes;  // learnt by the first run, kept by replays
     PageControls controls;
     Volume volume;
@@ -38,6 +38,12 @@ struct PageRun {
 };
 
 PageRun& Run();
+
+// The number of the frame on the canvas, -1 before the first.
+inline double ShownFrameNumber(const PageRun& run) {
+    const std::optional<std::uint64_t> number = run.frames.shownNumber();
+    return number ? static_cast<double>(*number) : -1;
+}
 
 // Runs the intro, replaying for each seek, and returns its exit code. Paced
 // with sound at `outputRateHz`, or unpaced to run-to and held there.

@@ -154,13 +154,16 @@ EMSCRIPTEN_KEEPALIVE double intro_machine_seconds() {
 // the picture; a paused run holds its frame.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_take_frame(double outputLatencySeconds) {
     PageRun& run = Run();
-    if (run.ended) return run.frames.takeDue(~machine::MachineTime{0});
+    const auto pictureOf = [](const std::optional<host::DueFrames::Due>& due) -> const std::uint8_t* {
+        return due && due->picture ? reinterpret_cast<const std::uint8_t*>(due->picture->data()) : nullptr;
+    };
+    if (run.ended) return pictureOf(run.frames.takeDue(~machine::MachineTime{0}));
     if (!run.pacer || !run.pacer->attached()) return nullptr;  // replaying for a seek
     const machine::MachineTime shown = run.pacer->shownMachineTime();
-    if (run.pacer->paused()) return run.frames.takeDue(shown);
+    if (run.pacer->paused()) return pictureOf(run.frames.takeDue(shown));
     const machine::MachineTime latency = FromSeconds(outputLatencySeconds);
-    return run.frames.takeDue(shown - std::min(shown, latency));
+    return pictureOf(run.frames.takeDue(shown - std::min(shown, latency)));
 }
-EMSCRIPTEN_KEEPALIVE double intro_shown_frame() { return Run().frames.shownNumber(); }
+EMSCRIPTEN_KEEPALIVE double intro_shown_frame() { return host::web::ShownFrameNumber(Run()); }
 
 }  // extern "C"

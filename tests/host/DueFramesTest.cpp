@@ -71,9 +71,12 @@ TEST(DueFrames, ThePictureShownIsNeverOverwrittenByFramesWaiting) {
         EXPECT_EQ(frames.shownPicture()->front(), 1u) << "round " << round;
         EXPECT_EQ(frames.shownPicture()->back(), 1u);
     }
+    // A replay: nothing of it is shown yet, but the picture on the screen stays until its first frame.
     frames.restart();
-    EXPECT_EQ(frames.shownPicture(), nullptr);
     EXPECT_FALSE(frames.shownStart());
+    EXPECT_EQ(frames.shownPicture()->front(), 1u);
+    frames.frameScannedOut(FrameOf(0, 0, std::vector<std::uint32_t>(kPixels, 2)));
+    EXPECT_EQ(frames.takeDue(0)->picture->front(), 2u);
 }
 
 }  // namespace
