@@ -61,6 +61,7 @@ describe('fit', () => {
 
   const viewports = [
     { width: 375, height: 667, ratio: 2, touch: true, scale: 1 },
+    { width: 414, height: 896, ratio: 3, touch: true, scale: 1 },
     { width: 667, height: 375, ratio: 1, scale: 375 / 480 },
     { width: 640, height: 480, ratio: 1, scale: 1 },
     { width: 1366, height: 768, ratio: 1, scale: 1 },
@@ -70,6 +71,7 @@ describe('fit', () => {
   ];
   for (const view of viewports) {
     const what = `${view.width}x${view.height} at device scale ${view.ratio}${view.touch ? ' with touch' : ''}`;
+    // Touch screens: the bar's targets are at least 44 CSS px.
     it(`shows the whole picture in ${what}, ${Number.isInteger(view.scale) ? 'each pixel a square of device pixels' : 'scaled down smoothly'}`, async () => {
       const reference = await nativeReference();
       const page = await context.browser.newPage();
