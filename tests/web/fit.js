@@ -90,6 +90,9 @@ describe('fit', () => {
         // Centred, its corner on a CSS pixel that is a whole device pixel too (every 2nd at 1.5).
         assert.ok(Math.abs(placed.left - (placed.viewportWidth - placed.right)) <= 2 &&
           Math.abs(placed.top - (placed.viewportHeight - placed.bottom)) <= 2, 'centred');
+        const bar = await page.$eval('#bar', (e) => e.getBoundingClientRect().toJSON());
+        assert.ok(bar.left >= placed.left - 0.5 && bar.right <= placed.right + 0.5 && bar.bottom <= placed.bottom + 0.5 &&
+          bar.top >= placed.top - 0.5, `the bar ${JSON.stringify(bar)} lies over the picture`);
         if (view.touch) {
           const small = await page.evaluate(() => [...document.querySelectorAll('#bar button, #timeline')]
             .map((e) => ({ id: e.id, box: e.getBoundingClientRect() }))
