@@ -61,6 +61,7 @@ describe('fit', () => {
 
   const viewports = [
     { width: 375, height: 667, ratio: 2, touch: true, scale: 1 },
+    { width: 414, height: 896, ratio: 3, touch: true, scale: 1 },
     { width: 667, height: 375, ratio: 1, scale: 375 / 480 },
     { width: 640, height: 480, ratio: 1, scale: 1 },
     { width: 1366, height: 768, ratio: 1, scale: 1 },
@@ -70,6 +71,7 @@ describe('fit', () => {
   ];
   for (const view of viewports) {
     const what = `${view.width}x${view.height} at device scale ${view.ratio}${view.touch ? ' with touch' : ''}`;
+    // Touch screens: the bar's targets are at least 44 CSS px.
     it(`shows the whole picture in ${what}, ${Number.isInteger(view.scale) ? 'each pixel a square of device pixels' : 'scaled down smoothly'}`, async () => {
       const reference = await nativeReference();
       const page = await context.browser.newPage();
@@ -88,6 +90,9 @@ describe('fit', () => {
         // Centred, its corner on a CSS pixel that is a whole device pixel too (every 2nd at 1.5).
         assert.ok(Math.abs(placed.left - (placed.viewportWidth - placed.right)) <= 2 &&
           Math.abs(placed.top - (placed.viewportHeight - placed.bottom)) <= 2, 'centred');
+        const bar = await page.$eval('#bar', (e) => e.getBoundingClientRect().toJSON());
+        assert.ok(bar.left >= placed.left - 0.5 && bar.right <= placed.right + 0.5 && bar.bottom <= placed.bottom + 0.5 &&
+          bar.top >= placed.top - 0.5, `the bar ${JSON.stringify(bar)} lies over the picture`);
         if (view.touch) {
           const small = await page.evaluate(() => [...document.querySelectorAll('#bar button, #timeline')]
             .map((e) => ({ id: e.id, box: e.getBoundingClientRect() }))

@@ -226,6 +226,12 @@
     s.top = corner(height - h);
     s.width = w / ratio + 'px';
     s.height = h / ratio + 'px';
+    // The canvas is laid out in device pixels and scaled down by the device
+    // ratio: layout counts in 64ths of a CSS pixel, so 640 device pixels at
+    // 3 (213.33 CSS pixels) would be drawn a fraction off, a column shifted.
+    screen.style.width = w + 'px';
+    screen.style.height = h + 'px';
+    screen.style.transform = 'scale(' + 1 / ratio + ')';
     // The bar's text and buttons grow with the picture.
     s.setProperty('--u', Math.max(14, Math.min(36, w / ratio / 50)) + 'px');
     player.classList.add('placed');
