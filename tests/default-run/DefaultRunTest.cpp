@@ -5,7 +5,7 @@
 // decoded and scaled back down, must show the frames' picture.
 //
 // When a change to the outputs is intended, re-record the fixture with
-//     INTRO_RECORD_DIGESTS=1 build/tests/tests_recording --gtest_filter='OutputDigests.*'
+//     INTRO_RECORD_DIGESTS=1 build/tests/tests_default-run --gtest_filter='OutputDigests.*'
 // and commit the changed tests/recording/fixtures/output-digests.txt with it.
 #include <gtest/gtest.h>
 
