@@ -133,7 +133,8 @@ constexpr std::array<std::array<std::uint8_t, kGlyphSize>, kGlyphCount + 1> Read
         for (std::size_t row = 0; row < kGlyphSize; ++row) {
             std::uint8_t bits = 0;
             for (std::size_t column = 0; column < kGlyphSize; ++column)
-                if (kSheet[band * kGlyphSize + row][firstColumn + column] == '#') bits |= 0x80 >> column;
+                if (kSheet[band * kGlyphSize + row][firstColumn + column] == '#')
+                    bits = static_cast<std::uint8_t>(bits | 0x80 >> column);
             glyphs[glyph][row] = bits;
         }
     }
