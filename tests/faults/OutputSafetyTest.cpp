@@ -465,10 +465,12 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              [](const Scene& s) {
                  EXPECT_EQ(s.other.exitCode, 0) << s.other.err;
                  EXPECT_EQ(s.other.err, "");
-                 // Each file is whole and from one run: as that run alone writes it.
+                 // Each file is whole and from one run, as that run alone writes it.
+                 // Which run put each file in place last is a race, so the two
+                 // files may come from different runs, never one from both.
                  const std::string trace = ReadFile(s.out / "t.trace");
                  const std::string sheet = ReadFile(s.out / "s.png");
-                 bool fromOneRun = false;
+                 bool traceFromOneRun = false, sheetFromOneRun = false;
                  for (const char* timeOfDay : {"12:34:56.78", "01:02:03.04"}) {
                      TemporaryFolder alone;
                      const auto result =
@@ -476,10 +478,11 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                                           "--dos-directory", s.dos.folder.path().string(), "--trace",
                                           (alone / "t.trace").string(), "--storyboard", (alone / "s.png").string()});
                      ASSERT_EQ(result.exitCode, 0);
-                     fromOneRun =
-                         fromOneRun || (trace == ReadFile(alone / "t.trace") && sheet == ReadFile(alone / "s.png"));
+                     traceFromOneRun = traceFromOneRun || trace == ReadFile(alone / "t.trace");
+                     sheetFromOneRun = sheetFromOneRun || sheet == ReadFile(alone / "s.png");
                  }
-                 EXPECT_TRUE(fromOneRun) << "the outputs mix the two runs";
+                 EXPECT_TRUE(traceFromOneRun) << "the trace mixes the two runs";
+                 EXPECT_TRUE(sheetFromOneRun) << "the storyboard mixes the two runs";
              },
          .asRoot = true},
         {.what = "standard error closed, with a notice to give",
