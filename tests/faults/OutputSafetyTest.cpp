@@ -231,6 +231,7 @@ constexpr bool kSanitized = false;
 TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
     const auto none = [](const Scene&) {};
     const auto stalled = [](const Scene& s) { MakeFifo(s.out / "trace.fifo"); };
+    const auto aWav = [](const Scene& s) { return Arguments{"--wav", s.in("a.wav")}; };
     const auto noOutputs = [](const Scene&) { return std::vector<std::string>{}; };
     const auto silent = [](const Scene&) { return std::string(); };
     const std::string sampleError = "Runtime error 005 at 0000:0123.\n";
@@ -694,10 +695,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .underSanitizers = false},
         {.what = "a file size limit (ulimit -f)",
          .prepare = none,
-         .options =
-             [](const Scene& s) {
-                 return Arguments{"--wav", s.in("a.wav")};
-             },
+         .options = aWav,
          .signal = 0,
          .exitCode = host::kExitOutputFailed,
          .out = "",
@@ -743,10 +741,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
         {.what = "a replaced file keeps its mode",
          .prepare =
              [](const Scene& s) { fs::permissions(s.out / "a.wav", fs::perms::owner_read | fs::perms::owner_write); },
-         .options =
-             [](const Scene& s) {
-                 return Arguments{"--wav", s.in("a.wav")};
-             },
+         .options = aWav,
          .signal = 0,
          .exitCode = 0,
          .out = "",
@@ -882,10 +877,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
          .asRoot = true},
         {.what = "a sample larger than a DOS file can be",
          .prepare = [](const Scene& s) { fs::resize_file(s.dos.sample(), std::uintmax_t{10} << 30); },
-         .options =
-             [](const Scene& s) {
-                 return Arguments{"--wav", s.in("a.wav")};
-             },
+         .options = aWav,
          .signal = 0,
          .exitCode = 5,
          .out = sampleError,
@@ -903,10 +895,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  driver[20] ^= 1;
                  WriteFile(s.dos.folder / "EGAVGA.BGI", driver);
              },
-         .options =
-             [](const Scene& s) {
-                 return Arguments{"--wav", s.in("a.wav")};
-             },
+         .options = aWav,
          .signal = 0,
          .exitCode = 1,
          .out = driverError,
@@ -1005,10 +994,7 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
                  ASSERT_EQ(::flock(live, LOCK_EX), 0);
                  s.undos.push_back([live] { ::close(live); });
              },
-         .options =
-             [](const Scene& s) {
-                 return Arguments{"--wav", s.in("a.wav")};
-             },
+         .options = aWav,
          .signal = 0,
          .exitCode = 0,
          .out = "",
