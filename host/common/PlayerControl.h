@@ -1,20 +1,25 @@
 #pragma once
 // What a person can do to a run while watching it, whichever keys or buttons
-// a host gives them.
+// a host gives them. The values are fixed: the page's script receives them.
 
 namespace host {
 
 enum class PlayerControl {
-    TogglePause,  // the machine stops until the next key; its clock with it
-    SeekBack,     // 5 s back
-    SeekForward,  // 5 s forward
-    SeekToStart,
-    PreviousScene,
-    NextScene,
-    ToggleMute,
-    VolumeUp,        // 3 dB louder, up to the card's own level
-    VolumeDown,      // 3 dB softer
-    SaveScreenshot,  // the picture shown, as a PNG file
+    TogglePause = 0,  // the machine stops until the next key; its clock with it
+    SeekBack = 1,     // 5 s back
+    SeekForward = 2,  // 5 s forward
+    SeekToStart = 3,
+    PreviousScene = 4,
+    NextScene = 5,
+    ToggleMute = 6,
+    VolumeUp = 7,         // 3 dB louder, up to the card's own level
+    VolumeDown = 8,       // 3 dB softer
+    SaveScreenshot = 9,   // the picture shown, as a PNG file
+    StepForward = 10,     // while paused: the next frame
+    StepBack = 11,        // while paused: the frame before, by replay
+    StepSecondForward = 12,
+    StepSecondBack = 13,
+    ToggleInspector = 14,  // the machine's state beside the picture
 };
 
 // Whether the control moves the run to another moment.
@@ -25,6 +30,17 @@ constexpr bool Seeks(PlayerControl control) {
         case PlayerControl::SeekToStart:
         case PlayerControl::PreviousScene:
         case PlayerControl::NextScene: return true;
+        default: return false;
+    }
+}
+
+// Whether the control steps a paused run by frames.
+constexpr bool Steps(PlayerControl control) {
+    switch (control) {
+        case PlayerControl::StepForward:
+        case PlayerControl::StepBack:
+        case PlayerControl::StepSecondForward:
+        case PlayerControl::StepSecondBack: return true;
         default: return false;
     }
 }

@@ -1,0 +1,83 @@
+#pragma once
+// The machine's state at a frame's moment, read-only, for people studying a
+// run: the display's palette and the palette writes the frame scanned out,
+// the card's voices, the output mixed over the frame. It is assembled only
+// when the outputs name a StateSink; otherwise nothing of it is kept.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "machine/MachineTime.h"
+#include "machine/Sinks.h"
+#include "machine/VgaDisplay.h"
+
+namespace machine {
+
+// A write to the palette (an entry's colour register) or to the DAC (a
+// colour register's levels) made while the frame was scanned out.
+struct PaletteWrite {
+    enum class Kind : std::uint8_t { PaletteEntry, ColourRegister };
+    MachineTime at = 0;
+    Kind kind = Kind::PaletteEntry;
+    int index = 0;                   // the entry 0-15, or the colour register 0-255
+    std::uint8_t colourRegister = 0; // a PaletteEntry's value
+    Rgb6 colour;                     // a ColourRegister's levels
+    // The first visible line the beam read after the write: the line a
+    // change tears the picture at. None while in the vertical retrace.
+    std::optional<int> line;
+};
+
+struct DisplayState {
+    std::array<std::uint8_t, VgaDisplay::kPaletteEntries> entries{};  // each entry's colour register
+    std::array<Rgb6, VgaDisplay::kPaletteEntries> colours{};          // the DAC colour each entry selects
+    std::vector<PaletteWrite> writes;                                 // in the order made
+    std::uint64_t graphicsCalls = 0;                                  // library calls since the start
+};
+
+enum class RampState : std::uint8_t { Stopped, Rising, Falling };
+
+struct VoiceState {
+    bool running = false;
+    double address = 0;  // in samples, fraction included
+    double loopStart = 0;
+    double loopEnd = 0;
+    bool backward = false;
+    bool looping = false;
+    bool bidirectional = false;
+    bool sixteenBit = false;
+    std::uint16_t frequencyControl = 0;  // the register as written
+    double pitchHz = 0;                  // samples a second at the current mixing rate
+    std::uint16_t volume = 0;            // 12 bits
+    std::uint16_t rampTarget = 0;        // the volume the ramp moves to, 12 bits
+    RampState ramp = RampState::Stopped;
+    bool rampLooping = false;
+    std::uint8_t pan = 7;  // 0 left to 15 right
+};
+
+struct CardState {
+    int activeVoices = 0;
+    double mixingRateHz = 0;
+    std::array<VoiceState, 32> voices{};
+    std::uint64_t portAccesses = 0;  // card port reads and writes in the frame
+    // The output the card mixed over the frame, at the mixing rate.
+    std::vector<StereoSample> output;
+};
+
+struct MachineState {
+    std::uint64_t frame = 0;
+    MachineTime time = 0;  // the frame's start
+    DisplayState display;
+    std::optional<CardState> card;  // none when the machine has no card
+};
+
+// Told once a frame, when the frame has been scanned out, before the frame
+// sink hears of it.
+class StateSink {
+public:
+    virtual ~StateSink() = default;
+    virtual void stateAt(const MachineState&) {}
+};
+
+}  // namespace machine
