@@ -109,15 +109,16 @@ void WindowedRun::showFrom(std::uint64_t first) {
     // The card's output paces the run; a machine without one is paced by the wall clock.
     pacer_.attach(*machine_, from, sound_ && machine_->card());
     // A seek while paused pauses again on the target's frame.
-    if (pausedAt_) pauseAt_ = from;
+    if (pausedAt_ || pauseOnArrival_) pauseAt_ = from;
     pausedAt_.reset();
+    pauseOnArrival_ = false;
     updateTitle();
 }
 
 void WindowedRun::playing(machine::MachineTime now) {
     if (pauseAt_) {
         // The pause shows its own frame, once the beam has read it whole.
-        if (now >= *pauseAt_ + machine::VgaDisplay::LineMoment(machine::VgaDisplay::kHeight)) pauseUntilKey();
+        if (FrameReadWhole(*pauseAt_, now)) pauseUntilKey();
         return;
     }
     pacer_.clockAdvanced(now);
@@ -138,9 +139,11 @@ void WindowedRun::graphicsCalled(machine::MachineTime, std::string_view) {
 }
 
 void WindowedRun::take(PlayerControl control) {
-    if (Seeks(control)) {
+    if (Seeks(control) || Steps(control)) {
         const std::optional<SeekTarget> target = TargetOf(control, shownMoment(), scenes_);
         if (!target) return;
+        // A step shows its frame paused, whether or not the run was.
+        if (Steps(control)) pauseOnArrival_ = true;
         seekAsked_ = std::chrono::steady_clock::now();
         throw SeekRequested{*target, machine_->now()};
     }
