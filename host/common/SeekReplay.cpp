@@ -4,6 +4,19 @@
 #include "platform/BreakState.h"
 
 namespace host {
+namespace {
+
+// The first frame to show of a replay that reached `target` at `now`. The
+// clock reached a moment only now, so the beam has read no line after it
+// yet: the frame that begins first at or after it can be shown whole, though
+// the clock's last step (a long drawing call, a wait for the retrace) went
+// past its start. A scene is reached by its call at `now`.
+std::uint64_t FirstFrameShown(const SeekTarget& target, machine::MachineTime now) {
+    const auto* moment = std::get_if<machine::MachineTime>(&target);
+    return FirstFrameFrom(moment ? *moment : now);
+}
+
+}  // namespace
 
 void SeekReplay::start(machine::Machine& machine, const std::optional<SeekTarget>& target) {
     machine_ = &machine;
@@ -33,7 +46,7 @@ void SeekReplay::clockAdvanced(machine::MachineTime now) {
         return;
     }
     if (Reached(*target_, now, scenes_)) {
-        showFrom(FirstFrameFrom(now));
+        showFrom(FirstFrameShown(*target_, now));
     } else if (now >= nextReplayLook_) {
         nextReplayLook_ = now + machine::VgaDisplay::FrameMoment(1);
         shown_.replaying(now);
@@ -42,7 +55,7 @@ void SeekReplay::clockAdvanced(machine::MachineTime now) {
 
 void SeekReplay::graphicsCalled(machine::MachineTime t, std::string_view) {
     // The scene timeline has seen the call already.
-    if (target_ && Reached(*target_, t, scenes_)) showFrom(FirstFrameFrom(t));
+    if (target_ && Reached(*target_, t, scenes_)) showFrom(FirstFrameShown(*target_, t));
 }
 
 void SeekReplay::exited(machine::MachineTime t, int) {

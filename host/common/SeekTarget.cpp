@@ -109,14 +109,7 @@ std::optional<SeekTarget> TargetAfterEarlyEnd(const SeekTarget& target, machine:
     return lastFrames;
 }
 
-SeekTarget FrameTarget(std::uint64_t frame) {
-    // A replay reaches a moment at the first step of the clock at or after
-    // it, and shows from the first frame that begins after that step. The
-    // clock steps far less than a frame at a time, so a moment just after
-    // the start of the frame before lands on this one.
-    if (frame == 0) return machine::MachineTime{0};
-    return machine::VgaDisplay::FrameMoment(frame - 1) + 1;
-}
+SeekTarget FrameTarget(std::uint64_t frame) { return machine::VgaDisplay::FrameMoment(frame); }
 
 std::uint64_t FirstFrameFrom(machine::MachineTime t) {
     std::uint64_t frame = t / machine::VgaDisplay::FrameMoment(1);

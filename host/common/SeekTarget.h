@@ -47,7 +47,7 @@ bool Reached(const SeekTarget& target, machine::MachineTime now, const SceneTime
 // when the replay already aimed there. Each such replay aims earlier.
 std::optional<SeekTarget> TargetAfterEarlyEnd(const SeekTarget& target, machine::MachineTime end);
 
-// The target that a replay shows frame `frame` of, whole, first.
+// The target of a replay that shows frame `frame` first.
 SeekTarget FrameTarget(std::uint64_t frame);
 
 // The first frame whose first line is read at or after `t`.

@@ -1,6 +1,6 @@
-#include "host/common/Pace.h"
-
 #include <gtest/gtest.h>
+
+#include "host/common/Pace.h"
 
 namespace {
 

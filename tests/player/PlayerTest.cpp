@@ -320,26 +320,35 @@ TEST_F(Player, StartsAtASceneOrShowsTheLastPictureForAMomentPastTheEnd) {
     }
 }
 
-// Frame steps while paused in a chase: "," then "." give the frames N-1 and
-// N of the unseeked run, ten "," steps back give N-1 ... N-10 exactly, each
-// by a replay, and Shift+. goes a second on.
+// Frame steps while paused in the triple chase, whose frames are lit and
+// black by turns on the 486 (on the host profile, which draws at no cost, a
+// chase stands still): "," then "." give the frames N-1 and N of an unseeked
+// run, ten "," steps back give N-1 ... N-10 exactly, each by a replay, and
+// Shift+. goes a second on.
 TEST_F(Player, StepsFramesBackAndForwardExactlyWhilePaused) {
+    const std::vector<std::string> on486 = {"--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), on486.begin(), on486.end());
+        return more;
+    };
+    TemporaryFolder reference;
+    ASSERT_EQ(RunIntroProcess(with({"--headless", "--frames", (reference / "frames").string()})).exitCode, 0);
     Geometry window;
     long paused = -1;
     std::vector<std::pair<long, std::vector<std::uint8_t>>> steps;  // the moment paused at and the screen
     std::vector<std::string> keys = {"comma", "period"};
     for (int i = 0; i < 10; ++i) keys.push_back("comma");
     keys.push_back("shift+period");
-    const auto result = RunIntroProcess(RunArguments({"--scale", "1", "--start-at", "spoke-wheels"}), [&](pid_t child) {
+    const auto result = RunIntroProcess(with({"--scale", "1", "--start-at", "41.5"}), [&](pid_t child) {
         window = IntroWindow();
-        std::this_thread::sleep_for(500ms);
+        std::this_thread::sleep_for(300ms);
         Xdotool("key space");
         paused = WaitForPauseOtherThan(-1);
         long last = paused;
         for (const std::string& key : keys) {
             Xdotool("key " + key);
             last = WaitForPauseOtherThan(last);
-            steps.emplace_back(last, Screenshot(unseeked / "step.png"));
+            steps.emplace_back(last, Screenshot(reference / "step.png"));
         }
         Xdotool("key Escape");
         EndsWithin(child, 10s);
@@ -351,14 +360,13 @@ TEST_F(Player, StepsFramesBackAndForwardExactlyWhilePaused) {
     std::vector<std::uint64_t> expected = {n - 1, n};
     for (std::uint64_t k = 1; k <= 10; ++k) expected.push_back(n - k);
     expected.push_back(host::FirstFrameFrom(machine::VgaDisplay::FrameMoment(n - 10) + machine::kSecond));
-    // The chase lights a few spokes at a time; the frames stepped through must differ.
     std::set<std::string> pictures;
-    for (const std::uint64_t frame : expected) pictures.insert(ReadFile(FramePng(unseeked / "frames", frame)));
-    EXPECT_GE(pictures.size(), 3u);
+    for (const std::uint64_t frame : expected) pictures.insert(ReadFile(FramePng(reference / "frames", frame)));
+    EXPECT_GE(pictures.size(), 3u) << "the frames stepped through are too alike to tell apart";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "step " << i << " (" << keys[i] << ")");
         EXPECT_EQ(FrameAtMs(steps[i].first), expected[i]);
-        EXPECT_EQ(PixelsDifferingFromFrame(steps[i].second, window, FramePng(unseeked / "frames", expected[i]), 1), 0);
+        EXPECT_EQ(PixelsDifferingFromFrame(steps[i].second, window, FramePng(reference / "frames", expected[i]), 1), 0);
     }
 }
 
