@@ -66,6 +66,22 @@ std::optional<PlayerControl> ControlOf(const SDL_Keysym& key) {
     }
 }
 
+bool IsModifier(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+        case SDLK_LALT:
+        case SDLK_RALT:
+        case SDLK_LGUI:
+        case SDLK_RGUI:
+        case SDLK_MODE:
+        case SDLK_CAPSLOCK: return true;
+        default: return false;
+    }
+}
+
 bool TogglesFullscreen(const SDL_Keysym& key) {
     const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
     return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT));
@@ -289,7 +305,8 @@ Window::EventOutcome Window::handle(const SDL_Event& event) {
             }
             return EventOutcome::Nothing;
         case SDL_KEYDOWN:
-            if (event.key.repeat) return EventOutcome::Nothing;
+            // A modifier alone is half of a key yet to come (Shift+., Ctrl+C).
+            if (event.key.repeat || IsModifier(event.key.keysym)) return EventOutcome::Nothing;
             if (TogglesFullscreen(event.key.keysym)) {
                 toggleFullscreen();
                 return EventOutcome::Nothing;
