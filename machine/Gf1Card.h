@@ -90,6 +90,8 @@ public:
 
     // The output rate for the active voices now programmed.
     double mixingRateHz() const { return clock_.rateHz(); }
+    // The on-board sample memory, for those who look at what the voices play.
+    const Gf1Memory& memory() const { return memory_; }
 
 private:
     // Brings the output up to `at` before an access at that moment.

@@ -7,6 +7,7 @@
 #include "host/common/SinkFanOut.h"
 #include "host/web/PageAudio.h"
 #include "host/web/PageCalls.h"
+#include "host/web/PageInspector.h"
 #include "host/web/PageShownRun.h"
 #include "intro/Program.h"
 #include "platform/BreakState.h"
@@ -64,11 +65,15 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
     TraceFanOut trace;
     trace.add(run.scenes);
     trace.add(replay);
+    PageStates* const states = StatesForRun();  // none while the inspector is closed
+    if (states) trace.add(*states);
     const machine::MachineOutputs outputs{.frames = &devices,
                                           .audio = sound ? &devices : nullptr,
                                           .trace = &trace,
-                                          // Unpaced to a moment, nothing seeks, so the graphics calls need not be told.
-                                          .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo),
+                                          // Unpaced to a moment, nothing seeks, so the graphics calls need not be told,
+                                          // unless the inspector shows the last one.
+                                          .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo) ||
+                                                        states,
                                           .console = &replay,
                                           .clockListener = &replay,
                                           .framePixels = machine::PixelOrder::RgbaBytes};
