@@ -76,7 +76,8 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
                                                         states,
                                           .console = &replay,
                                           .clockListener = &replay,
-                                          .framePixels = machine::PixelOrder::RgbaBytes};
+                                          .framePixels = machine::PixelOrder::RgbaBytes,
+                                          .state = states};
     machine::Machine machine(run.config, run.drive, outputs);
     const ShownRun shown(pacer, machine);
     platform::Keyboard().clear();

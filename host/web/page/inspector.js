@@ -31,7 +31,7 @@ export function volumeDb(volume) {
 export const dbText = (db) => (db === -Infinity ? '\u2212\u221e dB' : `${db.toFixed(1).replace('-', '\u2212')} dB`);
 // A peak of the 16-bit output in dB of full scale.
 const peakDb = (peak) => (peak > 0 ? 20 * Math.log10(peak / 32768) : -Infinity);
-export const panText = (pan) => (pan === 7 ? 'centre' : pan < 7 ? `${7 - pan} left` : `${pan - 7} right`) + ` (${pan})`;
+export const panText = (pan) => `${pan}` + (pan === 0 ? ' (left)' : pan === 15 ? ' (right)' : '');
 export const pitchText = (hz) => `${hz.toFixed(1)} Hz`;
 
 // Sets a text or an attribute only when it changes: most of the state stays
@@ -61,7 +61,7 @@ function paletteView(parent) {
       const rgb = display.colours[entry];
       const background = cssColour(rgb);
       if (view.colour.style.backgroundColor !== background) view.colour.style.backgroundColor = background;
-      put(view.text, `${entry} \u2192 ${hex2(register)}\n${rgb.join(' ')}`);
+      put(view.text, `${entry} \u2192 ${hex2(register)}h\n${rgb.join(' ')}`);
       view.swatch.dataset.register = String(register);
       view.swatch.dataset.dac = rgb.join(',');
       view.swatch.classList.toggle('changed', entriesWritten.has(entry) || registersWritten.has(register));
