@@ -25,7 +25,9 @@ VoiceState Described(const Gf1Voice& voice, double mixingRateHz) {
         .pitchHz = (voice.frequency >> 1) / 512.0 * mixingRateHz,
         .volume = voice.volume,
         .rampTarget = static_cast<std::uint16_t>((falling ? voice.rampStart : voice.rampEnd) << 4),
-        .ramp = !voice.ramping() ? RampState::Stopped : falling ? RampState::Falling : RampState::Rising,
+        .ramp = !voice.ramping() ? RampState::Stopped
+                : falling        ? RampState::Falling
+                                 : RampState::Rising,
         .rampLooping = (voice.rampControl & kLoop) != 0,
         .pan = voice.pan,
     };

@@ -149,9 +149,9 @@ void PlayVoiceFive(StateRig& rig) {
     rig.cardRegister(0x4C, 3, false);  // out of reset, output on
     rig.cardRegister(0x0E, 0xC0 | 15, false);
     rig.machine.bus().out8(0x322, 5, rig.machine.now());
-    rig.address(0x02, 1000);       // loop start
-    rig.address(0x04, 9000);       // loop end
-    rig.address(0x0A, 1200);       // current
+    rig.address(0x02, 1000);             // loop start
+    rig.address(0x04, 9000);             // loop end
+    rig.address(0x0A, 1200);             // current
     rig.cardRegister(0x01, 1500, true);  // a step of 750 / 512 samples a tick
     rig.cardRegister(0x09, 0xF000, true);
     rig.cardRegister(0x0C, 3, false);
