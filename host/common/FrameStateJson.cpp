@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace host {
 namespace {
@@ -19,7 +21,20 @@ public:
     template <typename Number>
     JsonAppender& number(Number value) {
         char digits[32];
-        out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+#if !defined(__cpp_lib_to_chars)
+        // A library without the floating-point std::to_chars (the browser's):
+        // the fewest significant digits that read back to the same double.
+        if constexpr (std::is_floating_point_v<Number>) {
+            for (int precision = 1; precision <= 17; ++precision) {
+                std::snprintf(digits, sizeof digits, "%.*g", precision, static_cast<double>(value));
+                if (std::strtod(digits, nullptr) == static_cast<double>(value)) break;
+            }
+            out_ += digits;
+        } else
+#endif
+        {
+            out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        }
         return *this;
     }
     JsonAppender& boolean(bool value) { return raw(value ? "true" : "false"); }

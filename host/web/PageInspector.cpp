@@ -2,8 +2,7 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
-
+#include "host/common/FrameStateJson.h"
 #include "host/web/PageRun.h"
 #include "machine/Gf1Card.h"
 #include "machine/VgaDisplay.h"
@@ -11,75 +10,10 @@
 namespace host::web {
 namespace {
 
-// INTERIM: the state line in the agreed shape, until the shared serializer lands.
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-std::string Colour(const machine::Rgb6& c) {
-    return "[" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "]";
-}
-const char* Bool(bool value) { return value ? "true" : "false"; }
-std::string StateLine(const PageStates::Kept& kept) {
-    const machine::MachineState& s = kept.state;
-    std::string line = "{\"frame\":" + std::to_string(s.frame) + ",\"time_ns\":" + std::to_string(s.time);
-    line += ",\"scene\":" + (kept.scene ? Quoted(Scenes()[*kept.scene].title) : std::string("null"));
-    line += ",\"last_call\":" + (kept.lastCall ? Quoted(*kept.lastCall) : std::string("null"));
-    line += ",\"display\":{\"entries\":[";
-    for (std::size_t i = 0; i < s.display.entries.size(); ++i)
-        line += (i ? "," : "") + std::to_string(s.display.entries[i]);
-    line += "],\"colours\":[";
-    for (std::size_t i = 0; i < s.display.colours.size(); ++i) line += (i ? "," : "") + Colour(s.display.colours[i]);
-    line += "],\"graphics_calls\":" + std::to_string(s.display.graphicsCalls) + ",\"writes\":[";
-    for (std::size_t i = 0; i < s.display.writes.size(); ++i) {
-        const machine::PaletteWrite& w = s.display.writes[i];
-        const bool entry = w.kind == machine::PaletteWrite::Kind::PaletteEntry;
-        line += std::string(i ? "," : "") + "{\"time_ns\":" + std::to_string(w.at) + ",\"kind\":\"" +
-                (entry ? "entry" : "colour") + "\",\"index\":" + std::to_string(w.index) +
-                ",\"value\":" + (entry ? std::to_string(w.colourRegister) : Colour(w.colour)) +
-                ",\"line\":" + (w.line ? std::to_string(*w.line) : "null") + "}";
-    }
-    line += "]},\"card\":";
-    if (!s.card) return line + "null}\n";
-    const machine::CardState& c = *s.card;
-    line += "{\"active_voices\":" + std::to_string(c.activeVoices) + ",\"mixing_rate_hz\":" + Number(c.mixingRateHz) +
-            ",\"port_accesses\":" + std::to_string(c.portAccesses) + ",\"voices\":[";
-    for (std::size_t i = 0; i < c.voices.size(); ++i) {
-        const machine::VoiceState& v = c.voices[i];
-        static constexpr const char* kRamps[] = {"stopped", "rising", "falling"};
-        line += std::string(i ? "," : "") + "{\"voice\":" + std::to_string(i) + ",\"running\":" + Bool(v.running) +
-                ",\"address\":" + Number(v.address) + ",\"loop_start\":" + Number(v.loopStart) +
-                ",\"loop_end\":" + Number(v.loopEnd) + ",\"backward\":" + Bool(v.backward) +
-                ",\"looping\":" + Bool(v.looping) + ",\"bidirectional\":" + Bool(v.bidirectional) +
-                ",\"sixteen_bit\":" + Bool(v.sixteenBit) + ",\"frequency_control\":" +
-                std::to_string(v.frequencyControl) + ",\"pitch_hz\":" + Number(v.pitchHz) +
-                ",\"volume\":" + std::to_string(v.volume) + ",\"ramp_target\":" + std::to_string(v.rampTarget) +
-                ",\"ramp\":\"" + kRamps[static_cast<int>(v.ramp)] + "\",\"ramp_looping\":" + Bool(v.rampLooping) +
-                ",\"pan\":" + std::to_string(v.pan) + "}";
-    }
-    int peakLeft = 0;
-    int peakRight = 0;
-    for (const machine::StereoSample& sample : c.output) {
-        peakLeft = std::max(peakLeft, std::abs(int{sample.left}));
-        peakRight = std::max(peakRight, std::abs(int{sample.right}));
-    }
-    return line + "],\"output\":{\"peak_left\":" + std::to_string(peakLeft) +
-           ",\"peak_right\":" + std::to_string(peakRight) + "}}}\n";
-}
-// END INTERIM
 
 struct Inspector {
     bool open = false;
-    PageStates states{Run().scenes};
+    PageStates states;
     bool runHasStates = false;  // the run in progress was made while the inspector was open
     // The line handed to the page last, and the frame it is of.
     std::optional<std::uint64_t> lineFrame;
@@ -104,11 +38,16 @@ void PageStates::stateAt(const machine::MachineState& state) {
     if (!slot) slot.emplace();
     // Assigned into the slot, so its vectors keep their room from frame to frame.
     slot->state = state;
-    slot->scene = scenes_.current();
-    slot->lastCall = lastCall_;
+    const ProgramAtFrame program = program_.now();
+    slot->scene = program.scene;
+    slot->lastCall = program.lastCall;
 }
 
-void PageStates::graphicsCalled(machine::MachineTime, std::string_view call) { lastCall_ = std::string(call); }
+std::string StateLine(const PageStates::Kept& kept) {
+    std::string line;
+    AppendFrameStateJson(line, kept.state, {kept.scene, kept.lastCall});
+    return line;
+}
 
 const PageStates::Kept* PageStates::find(std::uint64_t number) const {
     const std::optional<Kept>& slot = kept_[number % kKept];

@@ -12,12 +12,14 @@
 #include <string_view>
 
 #include "host/common/DueFrames.h"
-#include "host/common/SceneTimeline.h"
+#include "host/common/ProgramWatch.h"
 #include "machine/MachineState.h"
 #include "machine/Sinks.h"
 
 namespace host::web {
 
+// Told the graphics calls from the run's start on, and the states of the
+// frames shown (through the output gate).
 class PageStates final : public machine::StateSink, public machine::TraceSink {
 public:
     // More than the frames that wait to be shown and the one shown.
@@ -25,26 +27,26 @@ public:
 
     struct Kept {
         machine::MachineState state;
-        std::optional<std::size_t> scene;     // the scene in progress, none in the start-up
-        std::optional<std::string> lastCall;  // none before the program's first graphics call
+        std::optional<std::string_view> scene;  // a scene's title, which lives as long as the program
+        std::optional<std::string> lastCall;
     };
 
-    explicit PageStates(const SceneTimeline& scenes) : scenes_(scenes) {}
-
     void stateAt(const machine::MachineState& state) override;
-    void graphicsCalled(machine::MachineTime t, std::string_view call) override;
-    // A new run begins: the program has made no call yet; the states kept stay
-    // (a run is deterministic, so a frame's state is the same in every run).
-    void restart() { lastCall_.reset(); }
+    void graphicsCalled(machine::MachineTime t, std::string_view call) override { program_.graphicsCalled(t, call); }
+    // A new run begins: the program has made no call yet. The states kept
+    // stay: a run is deterministic, so a frame's state is the same in every run.
+    void restart() { program_ = ProgramWatch(); }
 
     // The state of frame `number` while it is kept.
     const Kept* find(std::uint64_t number) const;
 
 private:
-    const SceneTimeline& scenes_;
-    std::optional<std::string> lastCall_;
+    ProgramWatch program_;
     std::array<std::optional<Kept>, kKept> kept_;
 };
+
+// The state's line, as the command line's --state writes it.
+std::string StateLine(const PageStates::Kept& kept);
 
 // The inspector's states for a run being made: none while it is closed.
 PageStates* StatesForRun();

@@ -57,15 +57,16 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
     run.scenes.restart();
     machine::AudioSink noSound;
     machine::TraceSink noTrace;
+    machine::StateSink noStates;
+    PageStates* const states = StatesForRun();  // none while the inspector is closed
     OutputGate devices(run.frames, sound ? static_cast<machine::AudioSink&>(*sound) : noSound, noTrace,
-                       OutputGate::Shift::No);
+                       states ? static_cast<machine::StateSink&>(*states) : noStates, OutputGate::Shift::No);
     PageShownRun shownRun(pacer, sound, run.scenes, run.controls.asked);
     PageConsoleText console;
     SeekReplay replay(shownRun, devices, run.scenes, console);
     TraceFanOut trace;
     trace.add(run.scenes);
     trace.add(replay);
-    PageStates* const states = StatesForRun();  // none while the inspector is closed
     if (states) trace.add(*states);
     const machine::MachineOutputs outputs{.frames = &devices,
                                           .audio = sound ? &devices : nullptr,
@@ -77,7 +78,7 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
                                           .console = &replay,
                                           .clockListener = &replay,
                                           .framePixels = machine::PixelOrder::RgbaBytes,
-                                          .state = states};
+                                          .state = states ? &devices : nullptr};
     machine::Machine machine(run.config, run.drive, outputs);
     const ShownRun shown(pacer, machine);
     platform::Keyboard().clear();
