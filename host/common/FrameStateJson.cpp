@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <type_traits>
 
@@ -22,14 +21,8 @@ public:
     JsonAppender& number(Number value) {
         char digits[32];
 #if !defined(__cpp_lib_to_chars)
-        // A library without the floating-point std::to_chars (the browser's):
-        // the fewest significant digits that read back to the same double.
         if constexpr (std::is_floating_point_v<Number>) {
-            for (int precision = 1; precision <= 17; ++precision) {
-                std::snprintf(digits, sizeof digits, "%.*g", precision, static_cast<double>(value));
-                if (std::strtod(digits, nullptr) == static_cast<double>(value)) break;
-            }
-            out_ += digits;
+            AppendShortestDouble(out_, static_cast<double>(value));
         } else
 #endif
         {

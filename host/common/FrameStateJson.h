@@ -25,6 +25,11 @@ struct ProgramAtFrame {
     std::optional<std::string_view> lastCall;  // the last graphics call, as the trace shows it
 };
 
+// Where the C++ library has no floating-point std::to_chars (the browser's),
+// the host appends a double's shortest form that reads back to the same
+// double (the page's script has it).
+void AppendShortestDouble(std::string& text, double value);
+
 // Appends the state's line, "\n" included, to `line`.
 void AppendFrameStateJson(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program);
 

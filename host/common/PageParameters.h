@@ -26,7 +26,7 @@ struct PageParameters {
     bool autostart = false;
     bool mute = false;
     PictureScale scale = PictureScale::Whole;
-    bool inspect = false;  // the inspector open from the start
+    bool inspect = false;                             // the inspector open from the start
     std::optional<machine::MachineTime> recordAudio;  // how much of the sound the page keeps, for tests
 };
 

@@ -10,7 +10,6 @@
 namespace host::web {
 namespace {
 
-
 struct Inspector {
     bool open = false;
     PageStates states;

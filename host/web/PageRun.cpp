@@ -68,17 +68,17 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
     trace.add(run.scenes);
     trace.add(replay);
     if (states) trace.add(*states);
-    const machine::MachineOutputs outputs{.frames = &devices,
-                                          .audio = sound ? &devices : nullptr,
-                                          .trace = &trace,
-                                          // Unpaced to a moment, nothing seeks, so the graphics calls need not be told,
-                                          // unless the inspector shows the last one.
-                                          .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo) ||
-                                                        states,
-                                          .console = &replay,
-                                          .clockListener = &replay,
-                                          .framePixels = machine::PixelOrder::RgbaBytes,
-                                          .state = states ? &devices : nullptr};
+    const machine::MachineOutputs outputs{
+        .frames = &devices,
+        .audio = sound ? &devices : nullptr,
+        .trace = &trace,
+        // Unpaced to a moment, nothing seeks, so the graphics calls need not be told,
+        // unless the inspector shows the last one.
+        .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo) || states,
+        .console = &replay,
+        .clockListener = &replay,
+        .framePixels = machine::PixelOrder::RgbaBytes,
+        .state = states ? &devices : nullptr};
     machine::Machine machine(run.config, run.drive, outputs);
     const ShownRun shown(pacer, machine);
     platform::Keyboard().clear();

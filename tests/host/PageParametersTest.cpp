@@ -93,9 +93,9 @@ TEST(PageParameters, RefuseWhatTheCommandLineRefusesWithItsMessages) {
 
 TEST(PageParameters, ALinkOpensTheSameRunOnTheFrameShown) {
     PageParameters given;
-    ASSERT_EQ(
-        host::ReadPageParameters("machine=286&palette-timing=immediate&card-memory=1024&autostart&run-to=3&mute", given),
-        std::nullopt);
+    ASSERT_EQ(host::ReadPageParameters("machine=286&palette-timing=immediate&card-memory=1024&autostart&run-to=3&mute",
+                                       given),
+              std::nullopt);
     const machine::TimeOfDay seed{9, 8, 7, 6};
     const std::uint64_t frame = 1234;
     const machine::MachineTime shown = machine::VgaDisplay::FrameMoment(frame);

@@ -10,6 +10,10 @@ const kLines = 480;
 const kEntries = 16;
 const kFullLevel = 2 ** 15 * 511;  // the card's 12-bit volume 0xFFF
 const kLowestDb = -60;             // the meters' floor
+// While playing, the panels follow the picture this often (as the bar's text
+// moves ten times a second): faster than a person reads them, and the main
+// thread stays with the picture and sound. A held frame shows at once.
+const kShowEveryMs = 66;
 
 const element = (tag, className, parent) => {
   const made = document.createElement(tag);
@@ -69,8 +73,7 @@ function paletteView(parent) {
   };
 }
 
-// The beam strip: a mark at the line of each palette write of the frame, in
-// the colour it wrote, laid beside the picture and scaled with it, so a mark
+// The beam strip: a mark at the line of each palette write of the frame, laid beside the picture and scaled with it, so a mark
 // lies level with the line the change tore. Writes in the vertical retrace
 // tear nothing and are counted instead.
 function beamView(strip, summary) {
@@ -84,8 +87,6 @@ function beamView(strip, summary) {
       if (!write) return;
       mark.dataset.line = String(write.line);
       mark.style.top = `${100 * write.line / kLines}%`;
-      const rgb = write.kind === 'colour' ? write.value : display.colours[write.index];
-      mark.style.backgroundColor = cssColour(rgb);
     });
     const retrace = display.writes.length - inPicture.length;
     put(summary, `${display.writes.length} palette writes in this frame` +
@@ -295,16 +296,20 @@ export function createInspector(player, module, heap, text) {
   const showOutput = outputView(panel, program);
   const showVoices = voicesView(panel, program);
   let shownFrame = null;
+  let shownAt = -Infinity;
 
   return {
     open(open) {
       document.body.classList.toggle('inspecting', open);
       shownFrame = null;
+      shownAt = -Infinity;
     },
     // Shows the state of the frame on the canvas, once: a frame stays there
     // for several animation frames.
     show(frame) {
-      if (frame === shownFrame || frame < 0) return;
+      const now = performance.now();
+      if (frame === shownFrame || frame < 0 || now - shownAt < kShowEveryMs) return;
+      shownAt = now;
       const line = program.state();
       put(none, line ? '' : 'no state for this frame: it was shown before the inspector opened');
       if (!line) return;
