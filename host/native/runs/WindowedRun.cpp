@@ -83,9 +83,10 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     FrameFanOut frames;
     AudioFanOut audio;
     TraceFanOut trace;
+    StateFanOut states;
     frames.add(*devices_);
     if (sound_) audio.add(*devices_);
-    if (!filesFinished_) files_.connectTo(frames, audio, trace);
+    if (!filesFinished_) files_.connectTo(frames, audio, trace, states);
     trace.add(scenes_);
     trace.add(*this);
     const machine::MachineOutputs outputs{.frames = &frames,
@@ -93,7 +94,8 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
                                           .trace = &trace,
                                           .traceCalls = true,
                                           .console = this,
-                                          .clockListener = this};
+                                          .clockListener = this,
+                                          .state = states.empty() ? nullptr : &states};
     machine::Machine machine(config_, drive, outputs);
     machine_ = &machine;
     // Unseen until the target: the replay converts no pixels.
