@@ -43,8 +43,10 @@ void PageStates::stateAt(const machine::MachineState& state) {
 }
 
 std::string StateLine(const PageStates::Kept& kept) {
+    // One writer for every line: it copies the text of voices that stood still.
+    static FrameStateJson writer;
     std::string line;
-    AppendFrameStateJson(line, kept.state, {kept.scene, kept.lastCall});
+    writer.append(line, kept.state, {kept.scene, kept.lastCall});
     return line;
 }
 

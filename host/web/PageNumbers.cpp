@@ -1,7 +1,6 @@
 // The shortest form of a double that reads back to it, for the frame state's
-// JSON line: the browser's C++ library has no floating-point std::to_chars,
-// and its own formatting would add some 12 kB (gzipped) to the program; the page's
-// script has the shortest form at hand (a number's toString).
+// JSON line, from the page's script (a number's toString): the browser's C++
+// library has no floating-point std::to_chars.
 
 #include <emscripten.h>
 
@@ -15,10 +14,8 @@ EM_JS(int, page_shortest_double, (double value, char* out, int room), { return s
 
 namespace host {
 
-void AppendShortestDouble(std::string& text, double value) {
-    char digits[32];
-    const int length = page_shortest_double(value, digits, static_cast<int>(sizeof digits));
-    text.append(digits, static_cast<std::size_t>(length));
+char* ShortestDouble(char* first, char* last, double value) {
+    return first + page_shortest_double(value, first, static_cast<int>(last - first));
 }
 
 }  // namespace host
