@@ -8,7 +8,8 @@
 
 namespace {
 
-EM_JS(int, page_shortest_double, (double value, char* out, int room), { return stringToUTF8(String(value), out, room); });
+EM_JS(int, page_shortest_double, (double value, char* out, int room),
+      { return stringToUTF8(String(value), out, room); });
 
 }  // namespace
 
