@@ -17,6 +17,7 @@ const zlib = require('zlib');
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
+  '.css': 'text/css',
   '.wasm': 'application/wasm',
 };
 // Best first.

@@ -4,8 +4,10 @@
 //   node bench/web/measure-page.js
 // Prints medians: the unpaced speed of the whole intro, the time from
 // navigation to the first frame (autostart), the main thread's busy share
-// while paced (captions, then a spoke chase with the player's bar shown), and
-// the page's weight: every file a visit downloads, gzipped and with brotli.
+// while paced (captions, then a spoke chase with the player's bar shown, then
+// the chase with the inspector open), and the page's weight: every file a
+// visit downloads, gzipped and with brotli, and the inspector's own files,
+// which load only when it is opened.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -16,8 +18,10 @@ const kRuns = 5;
 const kPacedRuns = 3;
 const kPacedSeconds = 10;
 // Captions (mostly still frames), then a spoke chase (a new picture every frame).
-const kPacedStretches = [{ from: 1, what: 'captions' }, { from: 22.5, what: 'a spoke chase, the bar shown' }];
+const kPacedStretches = [{ from: 1, what: 'captions' }, { from: 22.5, what: 'a spoke chase, the bar shown', barShown: true },
+  { from: 22.5, what: 'a spoke chase, the inspector open', query: '&inspect' }];
 const kSiteFiles = ['index.html', 'intro.js', 'intro.wasm', 'EGAVGA.BGI', 'Lame.Snd'];
+const kInspectorFiles = ['inspector.js', 'inspector.css'];
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -29,8 +33,8 @@ const mark = (page, name) => page.evaluate((n) => performance.getEntriesByName(n
 
 // The main thread's busy share over kPacedSeconds of a paced run from `from` s
 // (reached by start-at, so it is played from there).
-async function pacedBusy(browser, url, from, barShown) {
-  return withPage(browser, `${url}?autostart&start-at=${from}`, async (page) => {
+async function pacedBusy(browser, url, from, barShown, query = '') {
+  return withPage(browser, `${url}?autostart&start-at=${from}${query}`, async (page) => {
     const cdp = await page.createCDPSession();
     await cdp.send('Performance.enable');
     const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
@@ -74,22 +78,26 @@ async function main() {
     for (const stretch of kPacedStretches) {
       const shares = [];
       for (let run = 0; run < kPacedRuns; ++run) {
-        shares.push(await pacedBusy(browser, site.url, stretch.from, stretch.from > 20));
+        shares.push(await pacedBusy(browser, site.url, stretch.from, !!stretch.barShown, stretch.query));
       }
       console.log(`paced main thread busy from ${stretch.from} s (${stretch.what}): ${(100 * median(shares)).toFixed(1)}% (TaskDuration over ${kPacedSeconds} s, median of ${kPacedRuns}: ${list(shares, 1, 100)})`);
     }
 
-    let gzipped = 0;
-    let brotli = 0;
-    for (const name of kSiteFiles) {
-      const bytes = fs.readFileSync(path.join(kSite, name));
-      const gz = zlib.gzipSync(bytes, { level: 9 }).length;
-      const br = zlib.brotliCompressSync(bytes).length;
-      gzipped += Math.min(gz, bytes.length);
-      brotli += Math.min(br, bytes.length);
-      console.log(`${name}: ${bytes.length} bytes, ${gz} gzipped, ${br} with brotli`);
-    }
-    console.log(`page weight: ${gzipped} bytes gzipped (${(gzipped / 1000).toFixed(1)} kB), ${brotli} with brotli`);
+    const weigh = (names) => {
+      let gzipped = 0;
+      let brotli = 0;
+      for (const name of names) {
+        const bytes = fs.readFileSync(path.join(kSite, name));
+        const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+        const br = zlib.brotliCompressSync(bytes).length;
+        gzipped += Math.min(gz, bytes.length);
+        brotli += Math.min(br, bytes.length);
+        console.log(`${name}: ${bytes.length} bytes, ${gz} gzipped, ${br} with brotli`);
+      }
+      return `${gzipped} bytes gzipped (${(gzipped / 1000).toFixed(1)} kB), ${brotli} with brotli`;
+    };
+    console.log(`page weight: ${weigh(kSiteFiles)}`);
+    console.log(`the inspector's own files, loaded when it is opened: ${weigh(kInspectorFiles)}`);
   } finally {
     await browser.close();
     site.server.close();

@@ -32,7 +32,7 @@ std::optional<std::string> SetTarget(std::optional<SeekTarget>& target, std::str
 }
 
 // The page's own parameters; the machine options come before them, from their own table.
-constexpr std::array<PageParameter, 6> kPageOwn{{
+constexpr std::array<PageParameter, 7> kPageOwn{{
     {"start-at", [](PageParameters& p, std::string_view, std::string_view v) { return SetTarget(p.startAt, v); }},
     // Held at the moment (the first frame when it comes before it) or at the scene's first frame.
     {"run-to", [](PageParameters& p, std::string_view, std::string_view v) { return SetTarget(p.runTo, v); }},
@@ -44,6 +44,7 @@ constexpr std::array<PageParameter, 6> kPageOwn{{
          p.scale = v == "fill" ? PictureScale::Fill : PictureScale::Whole;
          return std::nullopt;
      }},
+    {"inspect", [](PageParameters& p, std::string_view, std::string_view v) { return SetFlag(p.inspect, v); }},
     // How much of the sound handed to the output the page keeps, for tests.
     {"record-audio",
      [](PageParameters& p, std::string_view, std::string_view v) -> std::optional<std::string> {
@@ -152,7 +153,7 @@ std::optional<std::string> ReadPageParameters(std::string_view query, PageParame
 }
 
 std::string PageLinkQuery(const PageParameters& given, machine::TimeOfDay seed, machine::MachineTime shownFrame,
-                          PictureScale scale, bool muted) {
+                          const PageView& view) {
     std::string query;
     const auto add = [&](std::string_view name, std::string_view value) {
         query.append(query.empty() ? "?" : "&").append(name);
@@ -170,8 +171,9 @@ std::string PageLinkQuery(const PageParameters& given, machine::TimeOfDay seed, 
     const machine::MachineTime halfFrame = machine::VgaDisplay::FrameMoment(1) / 2;
     add("start-at", MillisecondsText(shownFrame > halfFrame ? shownFrame - halfFrame : 0));
     if (given.autostart) add("autostart", "");
-    if (muted) add("mute", "");
-    if (scale == PictureScale::Fill) add("scale", "fill");
+    if (view.muted) add("mute", "");
+    if (view.scale == PictureScale::Fill) add("scale", "fill");
+    if (view.inspecting) add("inspect", "");
     return query;
 }
 

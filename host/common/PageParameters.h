@@ -26,6 +26,7 @@ struct PageParameters {
     bool autostart = false;
     bool mute = false;
     PictureScale scale = PictureScale::Whole;
+    bool inspect = false;                             // the inspector open from the start
     std::optional<machine::MachineTime> recordAudio;  // how much of the sound the page keeps, for tests
 };
 
@@ -35,11 +36,19 @@ struct PageParameters {
 // may then be partly set.
 std::optional<std::string> ReadPageParameters(std::string_view query, PageParameters& parameters);
 
+// How the page looks now, which a link keeps.
+struct PageView {
+    PictureScale scale = PictureScale::Whole;
+    bool muted = false;
+    bool inspecting = false;
+};
+
 // A query ("?...") that opens the page on the frame that starts at
 // `shownFrame`: every parameter of `given` that is not the default, the time
-// of day the run was seeded with, and the page's present scale and mute.
-// The run-to, start-at and record-audio of `given` are left out.
+// of day the run was seeded with, and the page's present view.
+// The run-to, start-at, record-audio, mute and inspect of `given` are left
+// out: the view says what holds now.
 std::string PageLinkQuery(const PageParameters& given, machine::TimeOfDay seed, machine::MachineTime shownFrame,
-                          PictureScale scale, bool muted);
+                          const PageView& view);
 
 }  // namespace host

@@ -71,13 +71,14 @@ EMSCRIPTEN_KEEPALIVE double intro_picture_scale(int deviceWidth, int deviceHeigh
 
 // The query of a link that opens the page on the frame shown, with every
 // parameter that is not the default.
-EMSCRIPTEN_KEEPALIVE const char* intro_link_query(int fill) {
+EMSCRIPTEN_KEEPALIVE const char* intro_link_query(int fill, int inspecting) {
     const host::web::PageRun& run = Run();
     const double frame = host::web::ShownFrameNumber(run);
     const machine::MachineTime shown =
         frame < 0 ? 0 : machine::VgaDisplay::FrameMoment(static_cast<std::uint64_t>(frame));
-    return Handed(host::PageLinkQuery(run.parameters, run.seed, shown,
-                                      fill ? host::PictureScale::Fill : host::PictureScale::Whole, run.volume.muted()));
+    const host::PageView view{fill ? host::PictureScale::Fill : host::PictureScale::Whole, run.volume.muted(),
+                              inspecting != 0};
+    return Handed(host::PageLinkQuery(run.parameters, run.seed, shown, view));
 }
 
 }  // extern "C"

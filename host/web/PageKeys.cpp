@@ -23,6 +23,7 @@ constexpr std::array kLouder{"+"sv, "="sv};
 constexpr std::array kSofter{"-"sv, "_"sv};
 constexpr std::array kFill{"f"sv, "F"sv};
 constexpr std::array kFullscreen{"F11"sv};
+constexpr std::array kInspector{"i"sv, "I"sv};
 constexpr std::array kHelp{"?"sv};
 constexpr std::array kEscape{"Escape"sv};
 constexpr std::array kCtrlC{"c"sv, "C"sv};
@@ -46,6 +47,8 @@ const std::array kKeys{
     PageKey{kSofter, false, "", "", PlayerControl::VolumeDown},
     PageKey{kFill, false, "F", "fill the page, or whole pixels again", PageAction{"fill"}},
     PageKey{kFullscreen, false, "F11, double-click", "fullscreen", PageAction{"fullscreen"}},
+    PageKey{kInspector, false, "I", "the inspector: the machine's state at the frame shown",
+            PlayerControl::ToggleInspector},
     PageKey{kHelp, false, "?", "these keys", PageAction{"help"}},
     PageKey{kEscape, false, "Esc", "leave fullscreen, close this help", PageAction{"escape"}},
     PageKey{kCtrlC, true, "Ctrl+C", "end the run at once, exit code 255, as on the PC", BreakKey::CtrlC},

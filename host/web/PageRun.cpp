@@ -7,6 +7,7 @@
 #include "host/common/SinkFanOut.h"
 #include "host/web/PageAudio.h"
 #include "host/web/PageCalls.h"
+#include "host/web/PageInspector.h"
 #include "host/web/PageShownRun.h"
 #include "intro/Program.h"
 #include "platform/BreakState.h"
@@ -52,22 +53,28 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
     run.scenes.restart();
     machine::AudioSink noSound;
     machine::TraceSink noTrace;
+    machine::StateSink noStates;
+    PageStates* const states = StatesForRun();  // none while the inspector is closed
     OutputGate devices(run.frames, sound ? static_cast<machine::AudioSink&>(*sound) : noSound, noTrace,
-                       OutputGate::Shift::No);
+                       states ? static_cast<machine::StateSink&>(*states) : noStates, OutputGate::Shift::No);
     PageShownRun shownRun(pacer, sound, run.scenes, run.controls.asked);
     PageConsoleText console;
     SeekReplay replay(shownRun, devices, run.scenes, console);
     TraceFanOut trace;
     trace.add(run.scenes);
     trace.add(replay);
-    const machine::MachineOutputs outputs{.frames = &devices,
-                                          .audio = sound ? &devices : nullptr,
-                                          .trace = &trace,
-                                          // Unpaced to a moment, nothing seeks, so the graphics calls need not be told.
-                                          .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo),
-                                          .console = &replay,
-                                          .clockListener = &replay,
-                                          .framePixels = machine::PixelOrder::RgbaBytes};
+    if (states) trace.add(*states);
+    const machine::MachineOutputs outputs{
+        .frames = &devices,
+        .audio = sound ? &devices : nullptr,
+        .trace = &trace,
+        // Unpaced to a moment, nothing seeks, so the graphics calls need not be told,
+        // unless the inspector shows the last one.
+        .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo) || states,
+        .console = &replay,
+        .clockListener = &replay,
+        .framePixels = machine::PixelOrder::RgbaBytes,
+        .state = states ? &devices : nullptr};
     machine::Machine machine(run.config, run.drive, outputs);
     const ShownRun shown(pacer, machine);
     platform::Keyboard().clear();

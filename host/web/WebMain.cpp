@@ -127,7 +127,8 @@ EMSCRIPTEN_KEEPALIVE const char* intro_key(const char* key, int ctrl, int repeat
     if (!row || !row->effect) return nullptr;
     const host::web::KeyEffect& effect = *row->effect;
     if (const auto* control = std::get_if<host::PlayerControl>(&effect)) {
-        // A held key seeks once.
+        // A held key seeks once. The inspector is a view of the page: it opens in any state.
+        if (*control == host::PlayerControl::ToggleInspector) return repeated ? "" : "inspect";
         if (!controlsAct || (repeated && host::Seeks(*control))) return "";
         return Take(*control);
     }

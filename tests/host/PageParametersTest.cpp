@@ -21,7 +21,7 @@ TEST(PageParameters, ReadTheCommandLinesValueFormsAndThePagesOwn) {
     PageParameters p;
     ASSERT_EQ(host::ReadPageParameters("?machine=286&time-of-day=12:00:00.00&card-port=none&card-memory=512"
                                        "&palette-timing=immediate&start-at=dont-ask&autostart&mute=&scale=fill"
-                                       "&record-audio=4.5",
+                                       "&inspect&record-audio=4.5",
                                        p),
               std::nullopt);
     EXPECT_EQ(p.machine.profile->name, "286");
@@ -33,6 +33,7 @@ TEST(PageParameters, ReadTheCommandLinesValueFormsAndThePagesOwn) {
     EXPECT_TRUE(p.autostart);
     EXPECT_TRUE(p.mute);
     EXPECT_EQ(p.scale, PictureScale::Fill);
+    EXPECT_TRUE(p.inspect);
     EXPECT_EQ(p.recordAudio, 4 * kSecond + 500 * kMillisecond);
 
     PageParameters decoded;
@@ -45,6 +46,7 @@ TEST(PageParameters, ReadTheCommandLinesValueFormsAndThePagesOwn) {
     EXPECT_EQ(host::ReadPageParameters("?", none), std::nullopt);
     EXPECT_EQ(none.scale, PictureScale::Whole);
     EXPECT_FALSE(none.autostart);
+    EXPECT_FALSE(none.inspect);
 }
 
 TEST(PageParameters, RefuseWhatTheCommandLineRefusesWithItsMessages) {
@@ -66,16 +68,17 @@ TEST(PageParameters, RefuseWhatTheCommandLineRefusesWithItsMessages) {
         {"scale=2", "scale: '2' is not one of whole, fill"},
         {"record-audio=soon", "record-audio: 'soon' is not a number of seconds"},
         {"autostart=1", "autostart: takes no value ('1' given)"},
+        {"inspect=yes", "inspect: takes no value ('yes' given)"},
         // Names: only the table's, each once.
         {"Machine=286",
          "'Machine' is not a parameter of the page; it takes machine, time-of-day, card-port, "
-         "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
+         "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, inspect, record-audio"},
         {"utm_source=x",
          "'utm_source' is not a parameter of the page; it takes machine, time-of-day, card-port, "
-         "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
+         "card-memory, palette-timing, start-at, run-to, autostart, mute, scale, inspect, record-audio"},
         {"%41=1",
          "'A' is not a parameter of the page; it takes machine, time-of-day, card-port, card-memory, "
-         "palette-timing, start-at, run-to, autostart, mute, scale, record-audio"},
+         "palette-timing, start-at, run-to, autostart, mute, scale, inspect, record-audio"},
         {"machine=486&machine=286", "machine: given twice; give each parameter once"},
         {"autostart&autostart", "autostart: given twice; give each parameter once"},
         {"start-at=3&run-to=4",
@@ -90,22 +93,23 @@ TEST(PageParameters, RefuseWhatTheCommandLineRefusesWithItsMessages) {
 
 TEST(PageParameters, ALinkOpensTheSameRunOnTheFrameShown) {
     PageParameters given;
-    ASSERT_EQ(
-        host::ReadPageParameters("machine=286&palette-timing=immediate&card-memory=1024&autostart&run-to=3", given),
-        std::nullopt);
+    ASSERT_EQ(host::ReadPageParameters("machine=286&palette-timing=immediate&card-memory=1024&autostart&run-to=3&mute",
+                                       given),
+              std::nullopt);
     const machine::TimeOfDay seed{9, 8, 7, 6};
     const std::uint64_t frame = 1234;
     const machine::MachineTime shown = machine::VgaDisplay::FrameMoment(frame);
-    const std::string query = host::PageLinkQuery(given, seed, shown, PictureScale::Fill, true);
+    const std::string query = host::PageLinkQuery(given, seed, shown, {PictureScale::Fill, true, true});
     EXPECT_EQ(query,
               "?machine=286&time-of-day=09:08:07.06&palette-timing=immediate&start-at=20.578&autostart&mute"
-              "&scale=fill")
+              "&scale=fill&inspect")
         << "defaults left out, the seed kept, run-to dropped";
 
     PageParameters opened;
     ASSERT_EQ(host::ReadPageParameters(query, opened), std::nullopt);
     EXPECT_EQ(opened.machine.profile, given.machine.profile);
     EXPECT_EQ(opened.machine.timeOfDay, seed);
+    EXPECT_TRUE(opened.inspect && opened.mute && opened.scale == PictureScale::Fill) << "the view comes back";
     // The replay reaches the moment within a few milliseconds; the frame shown first is the one linked.
     const auto* at = std::get_if<machine::MachineTime>(&*opened.startAt);
     ASSERT_NE(at, nullptr);
@@ -113,8 +117,10 @@ TEST(PageParameters, ALinkOpensTheSameRunOnTheFrameShown) {
         EXPECT_EQ(host::FirstFrameFrom(*at + late), frame) << late;
 
     PageParameters plain;
-    EXPECT_EQ(host::PageLinkQuery(plain, seed, 0, PictureScale::Whole, false),
-              "?time-of-day=09:08:07.06&start-at=0.000");
+    EXPECT_EQ(host::PageLinkQuery(plain, seed, 0, {}), "?time-of-day=09:08:07.06&start-at=0.000");
+    // The view as it is now, not as the link that opened the page gave it.
+    EXPECT_EQ(host::PageLinkQuery(given, seed, 0, {}),
+              "?machine=286&time-of-day=09:08:07.06&palette-timing=immediate&start-at=0.000&autostart");
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ async function sampledDifference(page, screenshot, frame, placed) {
   }, screenshot.toString('base64'), fs.readFileSync(frame).toString('base64'), placed);
 }
 
+module.exports = { sampledDifference };
+
 // Where the picture is, in CSS and device pixels, and how it is drawn.
 const placement = (page) => page.evaluate(() => {
   const box = document.getElementById('screen').getBoundingClientRect();

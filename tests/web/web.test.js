@@ -8,4 +8,5 @@ require('./errors.js');
 require('./keys.js');
 require('./seek.js');
 require('./player.js');
+require('./inspector.js');
 require('./serve.js');

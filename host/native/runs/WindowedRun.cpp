@@ -75,9 +75,10 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     FrameFanOut frames;
     AudioFanOut audio;
     TraceFanOut trace;
+    StateFanOut states;
     frames.add(*devices_);
     if (sound_) audio.add(*devices_);
-    if (!filesFinished_) files_.connectTo(frames, audio, trace);
+    if (!filesFinished_) files_.connectTo(frames, audio, trace, states);
     SeekReplay replay(*this, *devices_, scenes_, console_);
     trace.add(scenes_);
     trace.add(replay);
@@ -87,7 +88,8 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
                                           .trace = &trace,
                                           .traceCalls = true,
                                           .console = &replay,
-                                          .clockListener = &replay};
+                                          .clockListener = &replay,
+                                          .state = states.empty() ? nullptr : &states};
     machine::Machine machine(config_, drive, outputs);
     machine_ = &machine;
     replay_ = &replay;

@@ -206,6 +206,7 @@
       learnTheRunLater = null;
     }
     intro.frame = number;
+    if (inspector && inspecting) inspector.show(number);
   }
 
   function fit() {
@@ -297,7 +298,7 @@
     saidTimer = setTimeout(() => { $('said').textContent = ''; }, 5000);
   }
   async function copyLink() {
-    const query = UTF8ToString(Module._intro_link_query(fill ? 1 : 0));
+    const query = UTF8ToString(Module._intro_link_query(fill ? 1 : 0, inspecting ? 1 : 0));
     const link = location.origin + location.pathname + query;
     intro.link = link;
     try {
@@ -308,7 +309,26 @@
     }
   }
 
-  const actions = { fill: toggleFill, fullscreen: toggleFullscreen, help: () => showHelp(help.hidden), escape,
+  // The inspector's script is loaded when it is first opened; the program
+  // keeps the machine's states only while it is open.
+  let inspecting = false;
+  let inspector = null;
+  let inspectorLoad = null;
+  function setInspecting(open) {
+    inspecting = open;
+    $('inspect').setAttribute('aria-pressed', String(open));
+    Module._intro_set_inspecting(open ? 1 : 0);
+    inspectorLoad = inspectorLoad || import('./inspector.js').then((script) => {
+      inspector = script.createInspector(player, Module, () => HEAPU8, UTF8ToString);
+    });
+    inspectorLoad.then(() => {
+      inspector.open(inspecting);
+      fit();
+      if (inspecting) inspector.show(intro.frame);
+    }, (error) => say('the inspector could not be loaded: ' + error.message));
+  }
+
+  const actions = { fill: toggleFill, inspect: () => setInspecting(!inspecting), fullscreen: toggleFullscreen, help: () => showHelp(help.hidden), escape,
     volume: showVolume, replay: () => replay() };
   $('play').addEventListener('click', togglePause);
   $('mute').addEventListener('click', () => { Module._intro_set_muted(intro.muted ? 0 : 1); showVolume(); });
@@ -319,6 +339,7 @@
   });
   $('fill').addEventListener('click', toggleFill);
   $('link').addEventListener('click', copyLink);
+  $('inspect').addEventListener('click', () => setInspecting(!inspecting));
   $('help-button').addEventListener('click', () => showHelp(help.hidden));
   $('close-help').addEventListener('click', () => showHelp(false));
   $('fullscreen').addEventListener('click', toggleFullscreen);
@@ -577,6 +598,7 @@
     fill = Module._intro_fills() === 1;
     $('fill').setAttribute('aria-pressed', String(fill));
     runsTo = Module._intro_runs_to() === 1;
+    if (Module._intro_inspects() === 1) setInspecting(true);
     fit();
     const rows = UTF8ToString(Module._intro_key_help()).trim().split('\n');
     for (const row of rows) {
