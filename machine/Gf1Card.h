@@ -90,6 +90,8 @@ public:
 
     // The output rate for the active voices now programmed.
     double mixingRateHz() const { return clock_.rateHz(); }
+    // The on-board memory's bytes as the mixer reads them (Gf1SampleAt).
+    const std::uint8_t* memoryBytes() const { return memory_.bytes(); }
 
 private:
     // Brings the output up to `at` before an access at that moment.

@@ -21,9 +21,9 @@ struct PaletteWrite {
     enum class Kind : std::uint8_t { PaletteEntry, ColourRegister };
     MachineTime at = 0;
     Kind kind = Kind::PaletteEntry;
-    int index = 0;                   // the entry 0-15, or the colour register 0-255
-    std::uint8_t colourRegister = 0; // a PaletteEntry's value
-    Rgb6 colour;                     // a ColourRegister's levels
+    int index = 0;                    // the entry 0-15, or the colour register 0-255
+    std::uint8_t colourRegister = 0;  // a PaletteEntry's value
+    Rgb6 colour;                      // a ColourRegister's levels
     // The first visible line the beam read after the write: the line a
     // change tears the picture at. None while in the vertical retrace.
     std::optional<int> line;

@@ -12,11 +12,11 @@ enum class PlayerControl {
     PreviousScene = 4,
     NextScene = 5,
     ToggleMute = 6,
-    VolumeUp = 7,         // 3 dB louder, up to the card's own level
-    VolumeDown = 8,       // 3 dB softer
-    SaveScreenshot = 9,   // the picture shown, as a PNG file
-    StepForward = 10,     // while paused: the next frame
-    StepBack = 11,        // while paused: the frame before, by replay
+    VolumeUp = 7,        // 3 dB louder, up to the card's own level
+    VolumeDown = 8,      // 3 dB softer
+    SaveScreenshot = 9,  // the picture shown, as a PNG file
+    StepForward = 10,    // while paused: the next frame
+    StepBack = 11,       // while paused: the frame before, by replay
     StepSecondForward = 12,
     StepSecondBack = 13,
     ToggleInspector = 14,  // the machine's state beside the picture

@@ -44,6 +44,7 @@ namespace host {
     X(SetHint)                  \
     X(SetRenderDrawColor)       \
     X(SetWindowFullscreen)      \
+    X(SetWindowSize)            \
     X(SetWindowTitle)           \
     X(UnlockAudioDevice)        \
     X(UpdateTexture)            \
