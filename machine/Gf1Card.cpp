@@ -27,7 +27,35 @@ void Gf1Card::attach(PortBus& bus, std::uint16_t base) {
 }
 
 std::uint8_t Gf1Card::read8(std::uint16_t offset, MachineTime at) {
+    ++portAccesses_;
     syncTo(at);
+    return readPort(offset);
+}
+
+void Gf1Card::write8(std::uint16_t offset, std::uint8_t value, MachineTime at) {
+    ++portAccesses_;
+    syncTo(at);
+    writePort(offset, value);
+}
+
+std::uint16_t Gf1Card::read16(std::uint16_t offset, MachineTime at) {
+    ++portAccesses_;
+    syncTo(at);
+    if (offset == static_cast<std::uint16_t>(Gf1Port::DataLow)) return readData(DataLane::Both);
+    // Elsewhere two byte accesses, low byte first.
+    const std::uint8_t low = readPort(offset);
+    return static_cast<std::uint16_t>(low | readPort(static_cast<std::uint16_t>(offset + 1)) << 8);
+}
+
+void Gf1Card::write16(std::uint16_t offset, std::uint16_t value, MachineTime at) {
+    ++portAccesses_;
+    syncTo(at);
+    if (offset == static_cast<std::uint16_t>(Gf1Port::DataLow)) return writeData(DataLane::Both, value);
+    writePort(offset, static_cast<std::uint8_t>(value));
+    writePort(static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
+std::uint8_t Gf1Card::readPort(std::uint16_t offset) const {
     switch (static_cast<Gf1Port>(offset)) {
         case Gf1Port::IrqStatus: return 0;  // no interrupt is ever pending
         case Gf1Port::VoiceSelect: return voiceSelect_;
@@ -39,8 +67,7 @@ std::uint8_t Gf1Card::read8(std::uint16_t offset, MachineTime at) {
     return 0xFF;
 }
 
-void Gf1Card::write8(std::uint16_t offset, std::uint8_t value, MachineTime at) {
-    syncTo(at);
+void Gf1Card::writePort(std::uint16_t offset, std::uint8_t value) {
     switch (static_cast<Gf1Port>(offset)) {
         case Gf1Port::IrqStatus: break;  // the mix control register: nothing it switches is simulated
         case Gf1Port::VoiceSelect: voiceSelect_ = value; break;
@@ -51,18 +78,6 @@ void Gf1Card::write8(std::uint16_t offset, std::uint8_t value, MachineTime at) {
     }
 }
 
-std::uint16_t Gf1Card::read16(std::uint16_t offset, MachineTime at) {
-    if (offset != static_cast<std::uint16_t>(Gf1Port::DataLow)) return PortDevice::read16(offset, at);
-    syncTo(at);
-    return readData(DataLane::Both);
-}
-
-void Gf1Card::write16(std::uint16_t offset, std::uint16_t value, MachineTime at) {
-    if (offset != static_cast<std::uint16_t>(Gf1Port::DataLow)) return PortDevice::write16(offset, value, at);
-    syncTo(at);
-    writeData(DataLane::Both, value);
-}
-
 void Gf1Card::catchUp(MachineTime at) {
     syncTo(at);
     flushBlock();
@@ -70,7 +85,7 @@ void Gf1Card::catchUp(MachineTime at) {
 
 void Gf1Card::mixUntil(MachineTime at) {
     const std::uint64_t end = clock_.samplesBefore(at);
-    if (!audio_) {
+    if (!audio_ && !kept_) {
         advanceVoices(end - nextIndex_);
         nextIndex_ = end;
     }
@@ -97,19 +112,25 @@ void Gf1Card::advanceVoices(std::uint64_t ticks) {
 
 void Gf1Card::mixSamples(std::size_t count) {
     const std::size_t first = block_.size();
-    block_.resize(first + count);                                // silence
-    if (!(reset_ & kRun)) return;                                // held in reset: nothing moves
-    if (!(reset_ & kOutputEnable)) return advanceVoices(count);  // the voices play, nothing is heard
-    std::fill_n(mix_.begin(), 2 * count, 0);
-    for (Gf1Voice& voice : mixedVoices())
-        voice.run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), VoiceOutput::Mixed);
+    block_.resize(first + count);  // silence
     StereoSample* out = block_.data() + first;
-    for (std::size_t i = 0; i < count; ++i) out[i] = StereoSample{Saturated(mix_[2 * i]), Saturated(mix_[2 * i + 1])};
+    if (!(reset_ & kRun)) {
+        // Held in reset: nothing moves.
+    } else if (!(reset_ & kOutputEnable)) {
+        advanceVoices(count);  // the voices play, nothing is heard
+    } else {
+        std::fill_n(mix_.begin(), 2 * count, 0);
+        for (Gf1Voice& voice : mixedVoices())
+            voice.run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), VoiceOutput::Mixed);
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = StereoSample{Saturated(mix_[2 * i]), Saturated(mix_[2 * i + 1])};
+    }
+    if (kept_) kept_->insert(kept_->end(), out, out + count);
 }
 
 void Gf1Card::flushBlock() {
     if (block_.empty()) return;
-    audio_->audioMixed(blockStart_, clock_.rateHz(), block_);
+    if (audio_) audio_->audioMixed(blockStart_, clock_.rateHz(), block_);
     block_.clear();
 }
 

@@ -64,6 +64,8 @@
 
 namespace machine {
 
+struct CardState;
+
 class Gf1Card final : public PortDevice {
 public:
     static constexpr int kVoices = 32;
@@ -93,6 +95,17 @@ public:
     // The on-board memory's bytes as the mixer reads them (Gf1SampleAt).
     const std::uint8_t* memoryBytes() const { return memory_.bytes(); }
 
+    // For whoever studies the run: every sample mixed from now on is also
+    // appended to `into` (none when null), and the card mixes even when no
+    // audio sink listens.
+    void keepOutput(std::vector<StereoSample>* into) { kept_ = into; }
+    // The reads and writes that reached the card's ports, a 16-bit one counting once.
+    std::uint64_t portAccesses() const { return portAccesses_; }
+    // Gf1CardState.cpp: mixes every sample before `at` (handing none to the
+    // sink yet) and describes the voices as they stand then; leaves the
+    // port accesses and the output to the caller.
+    void describeAt(MachineTime at, CardState& state);
+
 private:
     // Brings the output up to `at` before an access at that moment.
     void syncTo(MachineTime at) {
@@ -100,6 +113,8 @@ private:
         lastAccess_ = at;
         if (nextMoment_ < at) mixUntil(at);
     }
+    std::uint8_t readPort(std::uint16_t offset) const;
+    void writePort(std::uint16_t offset, std::uint8_t value);
     void mixUntil(MachineTime at);
     void mixSamples(std::size_t count);
     // Moves the voices and ramps through `ticks` without mixing them.
@@ -147,6 +162,8 @@ private:
     MachineTime blockStart_ = 0;
     std::vector<StereoSample> block_;
     std::vector<std::int32_t> mix_;
+    std::vector<StereoSample>* kept_ = nullptr;
+    std::uint64_t portAccesses_ = 0;
 };
 
 }  // namespace machine

@@ -30,6 +30,15 @@ Machine::Machine(const MachineConfig& config, DosFileSystem& files, const Machin
         card_.emplace(outputs.audio, config.cardMemoryKiB);
         card_->attach(bus_, *config.cardPort);
     }
+    if (outputs.state) {
+        states_.emplace(*outputs.state, display_, card());
+        nextState_ = states_->nextMoment();
+    }
+}
+
+void Machine::tellStates() {
+    states_->tellBefore(clock_.now(), graphicsCalls_);
+    nextState_ = states_->nextMoment();
 }
 
 void Machine::catchUp() {
@@ -38,6 +47,8 @@ void Machine::catchUp() {
 }
 
 void Machine::finish() {
+    // The state of the frame the display completes comes before the frame.
+    if (states_) states_->finish(clock_.now(), graphicsCalls_);
     display_.finish(clock_.now());
     if (card_) card_->catchUp(clock_.now());
 }

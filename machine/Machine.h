@@ -4,6 +4,7 @@
 // The program reaches it only through the platform layer.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "machine/Clock.h"
 #include "machine/DosFileSystem.h"
+#include "machine/FrameStateRecorder.h"
 #include "machine/Gf1Card.h"
 #include "machine/PortBus.h"
 #include "machine/Sinks.h"
@@ -29,6 +31,8 @@ struct MachineOutputs {
     ConsoleSink* console = nullptr;
     ClockListener* clockListener = nullptr;
     PixelOrder framePixels = PixelOrder::Xrgb;
+    // Told the machine's state once a frame; without it none is assembled.
+    StateSink* state = nullptr;
 };
 
 // When the video BIOS changes the palette: in the vertical retrace, so that a
@@ -54,9 +58,12 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     MachineTime now() const { return clock_.now(); }
-    // Moves machine time forward and tells the clock listener.
+    // Moves machine time forward, tells the state sink of every frame whose
+    // moment it passed, and tells the clock listener.
     void advance(MachineTime duration) {
         clock_.advance(duration);
+        if (clock_.now() > nextState_) [[unlikely]]
+            tellStates();
         clockListener_.clockAdvanced(clock_.now());
     }
     // Brings every device's output up to the current moment.
@@ -79,6 +86,8 @@ public:
 
     TraceSink& trace() { return trace_; }
     bool tracingCalls() const { return traceCalls_; }
+    // The program entered the graphics library (counted for the state).
+    void graphicsCalled() { ++graphicsCalls_; }
     AudioSink& audio() { return audio_; }
     ConsoleSink& console() { return console_; }
 
@@ -99,6 +108,12 @@ private:
     PortBus bus_;
     VgaDisplay display_;
     std::optional<Gf1Card> card_;
+
+    void tellStates();
+    std::uint64_t graphicsCalls_ = 0;
+    std::optional<FrameStateRecorder> states_;
+    // The next frame's state moment; never, without a state sink.
+    MachineTime nextState_ = std::numeric_limits<MachineTime>::max();
 };
 
 }  // namespace machine

@@ -16,7 +16,9 @@
 namespace machine {
 
 // A write to the palette (an entry's colour register) or to the DAC (a
-// colour register's levels) made while the frame was scanned out.
+// colour register's levels) that the frame's picture shows first: made after
+// the last visible line of the frame before was read and before this
+// frame's last one was.
 struct PaletteWrite {
     enum class Kind : std::uint8_t { PaletteEntry, ColourRegister };
     MachineTime at = 0;
@@ -25,7 +27,8 @@ struct PaletteWrite {
     std::uint8_t colourRegister = 0;  // a PaletteEntry's value
     Rgb6 colour;                      // a ColourRegister's levels
     // The first visible line the beam read after the write: the line a
-    // change tears the picture at. None while in the vertical retrace.
+    // change tears the picture at. None in the vertical blank (the retrace
+    // and its porches), whose write the whole next picture shows.
     std::optional<int> line;
 };
 
@@ -60,8 +63,9 @@ struct CardState {
     int activeVoices = 0;
     double mixingRateHz = 0;
     std::array<VoiceState, 32> voices{};
-    std::uint64_t portAccesses = 0;  // card port reads and writes in the frame
-    // The output the card mixed over the frame, at the mixing rate.
+    std::uint64_t portAccesses = 0;  // card port reads and writes in the frame, a 16-bit one counting once
+    // The output the card mixed since the last frame's moment, each sample at
+    // the rate of the active voices when it was mixed.
     std::vector<StereoSample> output;
 };
 
@@ -72,8 +76,9 @@ struct MachineState {
     std::optional<CardState> card;  // none when the machine has no card
 };
 
-// Told once a frame, when the frame has been scanned out, before the frame
-// sink hears of it.
+// Told once a frame at its moment, when the beam reads its last visible line
+// (before the frame sink hears of the frame), and for the frame the end of
+// the run completes. The state is valid only during the call.
 class StateSink {
 public:
     virtual ~StateSink() = default;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "machine/MachineState.h"
 #include "machine/PaletteRow.h"
 
 namespace machine {
@@ -58,12 +59,16 @@ MachineTime VgaDisplay::NextVerticalRetrace(MachineTime at) {
     return LineMoment(frame * kLinesPerFrame + kFirstRetraceLine);
 }
 
+std::uint64_t VgaDisplay::FirstLineFrom(MachineTime at) {
+    std::uint64_t line = at * 1007 / 32'000'000;
+    while (LineMoment(line) < at) ++line;
+    return line;
+}
+
 void VgaDisplay::scanOutUntil(MachineTime at) {
     if (!picturesWanted_) {
-        // Only the beam's place moves: the first line whose moment is not before `at`.
-        std::uint64_t line = at * 1007 / 32'000'000;
-        while (LineMoment(line) < at) ++line;
-        nextLine_ = std::max(nextLine_, line);
+        // Only the beam's place moves.
+        nextLine_ = std::max(nextLine_, FirstLineFrom(at));
         return;
     }
     while (LineMoment(nextLine_) < at) readLine(nextLine_++);
@@ -143,19 +148,40 @@ void VgaDisplay::fillSpan(MachineTime at, int y, int firstX, int lastX, std::uin
     rowDirty_[static_cast<std::size_t>(y)] = true;
 }
 
+std::optional<int> VgaDisplay::VisibleLineFrom(MachineTime at) {
+    const auto line = static_cast<int>(FirstLineFrom(at) % kLinesPerFrame);
+    if (line >= kHeight) return std::nullopt;
+    return line;
+}
+
 void VgaDisplay::setPaletteEntry(MachineTime at, int entry, std::uint8_t colourRegister) {
     syncTo(at);
     // The attribute controller keeps six bits per entry.
-    paletteEntries_[entry & 0x0F] = colourRegister & 0x3F;
+    const std::uint8_t kept = colourRegister & 0x3F;
+    paletteEntries_[entry & 0x0F] = kept;
     refreshLookup();
+    if (writeLog_) [[unlikely]]
+        writeLog_->push_back({.at = at,
+                              .kind = PaletteWrite::Kind::PaletteEntry,
+                              .index = entry & 0x0F,
+                              .colourRegister = kept,
+                              .colour = {},
+                              .line = VisibleLineFrom(at)});
 }
 
 void VgaDisplay::setColourRegister(MachineTime at, int colourRegister, Rgb6 colour) {
     syncTo(at);
-    colourRegisters_[colourRegister & 0xFF] =
-        Rgb6{static_cast<std::uint8_t>(colour.red & 0x3F), static_cast<std::uint8_t>(colour.green & 0x3F),
-             static_cast<std::uint8_t>(colour.blue & 0x3F)};
+    const Rgb6 kept{static_cast<std::uint8_t>(colour.red & 0x3F), static_cast<std::uint8_t>(colour.green & 0x3F),
+                    static_cast<std::uint8_t>(colour.blue & 0x3F)};
+    colourRegisters_[colourRegister & 0xFF] = kept;
     refreshLookup();
+    if (writeLog_) [[unlikely]]
+        writeLog_->push_back({.at = at,
+                              .kind = PaletteWrite::Kind::ColourRegister,
+                              .index = colourRegister & 0xFF,
+                              .colourRegister = 0,
+                              .colour = kept,
+                              .line = VisibleLineFrom(at)});
 }
 
 }  // namespace machine

@@ -12,12 +12,15 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 
 namespace machine {
+
+struct PaletteWrite;
 
 struct Rgb6 {
     std::uint8_t red = 0;
@@ -46,6 +49,11 @@ public:
     static constexpr int kFirstRetraceLine = kHeight + 10;
     // The first moment at or after `at` at which a vertical retrace begins.
     static MachineTime NextVerticalRetrace(MachineTime at);
+    // The first line, counted as LineMoment counts them, whose moment is not
+    // before `at`: the first line the beam reads after an access at `at`.
+    static std::uint64_t FirstLineFrom(MachineTime at);
+    // That line within its frame when it is visible (0-479); none in the vertical blank.
+    static std::optional<int> VisibleLineFrom(MachineTime at);
 
     // Reads every line whose moment lies before `at`.
     void scanOutUntil(MachineTime at);
@@ -74,6 +82,8 @@ public:
     void setColourRegister(MachineTime at, int colourRegister, Rgb6 colour);
     std::uint8_t paletteEntry(int entry) const { return paletteEntries_[static_cast<std::size_t>(entry)]; }
     Rgb6 colourRegister(int colourRegister) const { return colourRegisters_[static_cast<std::size_t>(colourRegister)]; }
+    // Appends every later palette write to `into` (none when null), for whoever studies the run.
+    void logPaletteWrites(std::vector<PaletteWrite>* into) { writeLog_ = into; }
 
     // A 6-bit level shown on an 8-bit display: 63 becomes 255.
     static std::uint32_t ToRgb888(Rgb6 colour);
@@ -125,6 +135,7 @@ private:
     std::array<std::uint32_t, kPaletteEntries> lookup_{};           // each entry's colour as a pixel word
     bool frameChanged_ = true;
     bool picturesWanted_ = true;
+    std::vector<PaletteWrite>* writeLog_ = nullptr;
 };
 
 }  // namespace machine

@@ -59,7 +59,11 @@ void SetColourRegister(int colourRegister, std::uint8_t red, std::uint8_t green,
     Spend(m.profile().colourRegisterWrite);
 }
 
-void SpendLibraryCall() { Spend(BoundMachine().profile().graphicsCall); }
+void SpendLibraryCall() {
+    machine::Machine& m = BoundMachine();
+    m.graphicsCalled();
+    Spend(m.profile().graphicsCall);
+}
 
 void SpendDrawing(const DrawingWork& work) {
     const machine::SpeedProfile& profile = BoundMachine().profile();

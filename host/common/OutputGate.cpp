@@ -1,6 +1,7 @@
 #include "host/common/OutputGate.h"
 
 #include <cmath>
+#include <vector>
 
 #include "machine/VgaDisplay.h"
 
@@ -55,6 +56,18 @@ void OutputGate::waited(machine::MachineTime t, std::uint16_t milliseconds) {
 
 void OutputGate::exited(machine::MachineTime t, int code) {
     if (passes(t)) trace_.exited(shifted(t), code);
+}
+
+void OutputGate::stateAt(const machine::MachineState& state) {
+    if (!passes(state.time)) return;
+    if (shift_ == Shift::No) return states_.stateAt(state);
+    shiftedState_ = state;
+    shiftedState_.frame -= firstFrame_;
+    shiftedState_.time -= opening_;
+    std::vector<machine::PaletteWrite>& writes = shiftedState_.display.writes;
+    std::erase_if(writes, [this](const machine::PaletteWrite& write) { return !passes(write.at); });
+    for (machine::PaletteWrite& write : writes) write.at -= opening_;
+    states_.stateAt(shiftedState_);
 }
 
 }  // namespace host

@@ -3,23 +3,33 @@
 // frame on: a run started at a later moment, or replayed up to a seek's
 // target, hands nothing of what came before to the files, the window or the
 // sound. Shifted, the output's time counts from that frame, as if the run had
-// begun there: frame numbers, sample times and trace times alike.
+// begun there: frame numbers, sample times, trace times and the frame
+// states' alike. A shifted first state lists only the palette writes from
+// the opening on, as the trace does (those in the blank before it came
+// earlier).
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "machine/MachineState.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 
 namespace host {
 
-class OutputGate final : public machine::FrameSink, public machine::AudioSink, public machine::TraceSink {
+class OutputGate final : public machine::FrameSink,
+                         public machine::AudioSink,
+                         public machine::TraceSink,
+                         public machine::StateSink {
 public:
     enum class Shift { No, ToOpening };
 
     OutputGate(machine::FrameSink& frames, machine::AudioSink& audio, machine::TraceSink& trace, Shift shift)
-        : frames_(frames), audio_(audio), trace_(trace), shift_(shift) {}
+        : OutputGate(frames, audio, trace, nothing_, shift) {}
+    OutputGate(machine::FrameSink& frames, machine::AudioSink& audio, machine::TraceSink& trace,
+               machine::StateSink& states, Shift shift)
+        : frames_(frames), audio_(audio), trace_(trace), states_(states), shift_(shift) {}
 
     // Lets through everything from the first line of frame `first` on; until
     // this is called, nothing passes.
@@ -38,6 +48,7 @@ public:
     void graphicsCalled(machine::MachineTime t, std::string_view call) override;
     void waited(machine::MachineTime t, std::uint16_t milliseconds) override;
     void exited(machine::MachineTime t, int code) override;
+    void stateAt(const machine::MachineState& state) override;
 
 private:
     static constexpr machine::MachineTime kNever = ~machine::MachineTime{0};
@@ -46,9 +57,12 @@ private:
     machine::FrameSink& frames_;
     machine::AudioSink& audio_;
     machine::TraceSink& trace_;
+    inline static machine::StateSink nothing_;
+    machine::StateSink& states_;
     Shift shift_;
     machine::MachineTime opening_ = kNever;
     std::uint64_t firstFrame_ = 0;
+    machine::MachineState shiftedState_;  // reused, so a frame allocates nothing
 };
 
 }  // namespace host

@@ -1,10 +1,11 @@
 #pragma once
-// Hands each frame, audio block and trace event to every sink on a list, so
-// the machine's one sink of each kind can feed the window, the recorders and
-// the files at once. Sinks are told in the order they were added.
+// Hands each frame, audio block, trace event and frame state to every sink
+// on a list, so the machine's one sink of each kind can feed the window, the
+// recorders and the files at once. Sinks are told in the order they were added.
 
 #include <vector>
 
+#include "machine/MachineState.h"
 #include "machine/Sinks.h"
 
 namespace host {
@@ -49,6 +50,13 @@ public:
     }
     void exited(machine::MachineTime t, int code) override {
         for (machine::TraceSink* sink : sinks_) sink->exited(t, code);
+    }
+};
+
+class StateFanOut final : public machine::StateSink, public SinkList<machine::StateSink> {
+public:
+    void stateAt(const machine::MachineState& state) override {
+        for (machine::StateSink* sink : sinks_) sink->stateAt(state);
     }
 };
 

@@ -100,4 +100,50 @@ TEST(OutputGate, CutsASoundBlockThatBeginsBeforeTheOpeningAtItsFirstSampleFromTh
     EXPECT_EQ(out.blocks[1].lefts.size(), 3u);
 }
 
+struct KeptStates final : machine::StateSink {
+    void stateAt(const machine::MachineState& state) override { states.push_back(state); }
+    std::vector<machine::MachineState> states;
+};
+
+// A frame's state with one write in the blank before the frame and one on its line 100.
+machine::MachineState StateOf(std::uint64_t frame) {
+    machine::MachineState state;
+    state.frame = frame;
+    state.time = VgaDisplay::FrameMoment(frame);
+    machine::PaletteWrite inBlank, onLine100;
+    inBlank.at = state.time - 1000;
+    onLine100.at = VgaDisplay::LineMoment(frame * 525 + 99) + 10;
+    onLine100.line = 100;
+    state.display.writes = {inBlank, onLine100};
+    return state;
+}
+
+TEST(OutputGate, PassesTheStatesFromItsFrameWithTheirWritesTimedFromThere) {
+    for (const OutputGate::Shift shift : {OutputGate::Shift::No, OutputGate::Shift::ToOpening}) {
+        SCOPED_TRACE(static_cast<int>(shift));
+        const bool shifted = shift == OutputGate::Shift::ToOpening;
+        Collected out;
+        KeptStates kept;
+        OutputGate gate(out, out, out, kept, shift);
+        gate.stateAt(StateOf(0));
+        EXPECT_TRUE(kept.states.empty()) << "closed";
+        gate.openAtFrame(5);
+        for (std::uint64_t n = 3; n <= 6; ++n) gate.stateAt(StateOf(n));
+        ASSERT_EQ(kept.states.size(), 2u);
+        const machine::MachineTime opening = VgaDisplay::FrameMoment(5);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const machine::MachineState& passed = kept.states[i];
+            const machine::MachineState original = StateOf(5 + i);
+            EXPECT_EQ(passed.frame, shifted ? i : 5 + i);
+            EXPECT_EQ(passed.time, original.time - (shifted ? opening : 0));
+            // Shifted, the first frame's write before the opening cannot be timed from it.
+            const bool dropsFirst = shifted && i == 0;
+            ASSERT_EQ(passed.display.writes.size(), dropsFirst ? 1u : 2u);
+            const machine::PaletteWrite& last = passed.display.writes.back();
+            EXPECT_EQ(last.at, original.display.writes[1].at - (shifted ? opening : 0));
+            EXPECT_EQ(last.line, 100);
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,53 @@
+#include "machine/FrameStateRecorder.h"
+
+namespace machine {
+
+FrameStateRecorder::FrameStateRecorder(StateSink& sink, VgaDisplay& display, Gf1Card* card)
+    : sink_(sink), display_(display), card_(card) {
+    display_.logPaletteWrites(&state_.display.writes);
+    if (card_) {
+        state_.card.emplace();
+        card_->keepOutput(&state_.card->output);
+    }
+}
+
+FrameStateRecorder::~FrameStateRecorder() {
+    display_.logPaletteWrites(nullptr);
+    if (card_) card_->keepOutput(nullptr);
+}
+
+void FrameStateRecorder::tellBefore(MachineTime now, std::uint64_t graphicsCalls) {
+    while (nextMoment() < now) tell(nextMoment(), graphicsCalls);
+}
+
+void FrameStateRecorder::finish(MachineTime end, std::uint64_t graphicsCalls) {
+    tellBefore(end, graphicsCalls);
+    // The display completes the frame whose lines it has begun but not yet
+    // read to the last visible one; a run that ends in the vertical blank
+    // leaves no frame in progress.
+    const std::uint64_t line = VgaDisplay::FirstLineFrom(end);
+    const auto inFrame = static_cast<int>(line % VgaDisplay::kLinesPerFrame);
+    if (inFrame > 0 && inFrame < VgaDisplay::kHeight) tell(end, graphicsCalls);
+}
+
+void FrameStateRecorder::tell(MachineTime cardAt, std::uint64_t graphicsCalls) {
+    state_.time = VgaDisplay::FrameMoment(state_.frame);
+    DisplayState& display = state_.display;
+    for (int entry = 0; entry < VgaDisplay::kPaletteEntries; ++entry) {
+        const auto e = static_cast<std::size_t>(entry);
+        display.entries[e] = display_.paletteEntry(entry);
+        display.colours[e] = display_.colourRegister(display.entries[e]);
+    }
+    display.graphicsCalls = graphicsCalls;
+    if (card_) {
+        card_->describeAt(cardAt, *state_.card);
+        state_.card->portAccesses = card_->portAccesses() - portAccessesTold_;
+        portAccessesTold_ = card_->portAccesses();
+    }
+    sink_.stateAt(state_);
+    ++state_.frame;
+    display.writes.clear();
+    if (card_) state_.card->output.clear();
+}
+
+}  // namespace machine

@@ -1,0 +1,252 @@
+// The machine's state told once a frame: which frame and line each palette
+// write lands on, the palette and the card as they stand at the frame's
+// moment, and the output mixed over the frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "machine/Machine.h"
+#include "machine/MachineState.h"
+#include "machine/RamDisk.h"
+
+namespace machine_test {
+namespace {
+
+using machine::MachineTime;
+
+// The display's timing from the hardware notes: 800 pixel times of 25.175 MHz
+// a line, 525 lines a frame, 480 of them visible. Line k of the run starts at
+// k * 800 / 25.175 MHz.
+MachineTime LineStart(std::uint64_t frame, std::uint64_t line) {
+    return (frame * 525 + line) * 800 * 1'000'000'000 / 25'175'000;
+}
+MachineTime MidLine(std::uint64_t frame, std::uint64_t line) { return LineStart(frame, line) + 15'000; }
+
+class KeptStates final : public machine::StateSink {
+public:
+    void stateAt(const machine::MachineState& state) override { states.push_back(state); }
+    std::vector<machine::MachineState> states;
+};
+
+class CollectedAudio final : public machine::AudioSink {
+public:
+    void audioMixed(MachineTime, double, std::span<const machine::StereoSample> block) override {
+        samples.insert(samples.end(), block.begin(), block.end());
+    }
+    std::vector<machine::StereoSample> samples;
+};
+
+struct StateRig {
+    explicit StateRig(std::optional<std::uint16_t> cardPort = 0x220, machine::AudioSink* audio = nullptr)
+        : machine(Config(cardPort), drive, {.audio = audio, .state = &kept}) {}
+    static machine::MachineConfig Config(std::optional<std::uint16_t> cardPort) {
+        machine::MachineConfig config;
+        config.cardPort = cardPort;
+        return config;
+    }
+    void advanceTo(MachineTime at) { machine.advance(at - machine.now()); }
+    // A card register through its ports, as the driver writes it.
+    void cardRegister(std::uint8_t reg, std::uint16_t value, bool wide) {
+        machine.bus().out8(0x323, reg, machine.now());
+        if (wide)
+            machine.bus().out16(0x324, value, machine.now());
+        else
+            machine.bus().out8(0x325, static_cast<std::uint8_t>(value), machine.now());
+    }
+    // A register pair as a whole-byte card address.
+    void address(std::uint8_t highReg, std::uint32_t address) {
+        cardRegister(highReg, static_cast<std::uint16_t>(address >> 7), true);
+        cardRegister(static_cast<std::uint8_t>(highReg + 1), static_cast<std::uint16_t>((address & 0x7F) << 9), true);
+    }
+
+    machine::RamDisk drive;
+    KeptStates kept;
+    machine::Machine machine;
+};
+
+struct WriteCase {
+    const char* what;
+    MachineTime at;
+    std::uint64_t frame;      // the frame whose state lists it
+    std::optional<int> line;  // the first visible line read after it
+};
+
+TEST(FrameStateTest, EachPaletteWriteLandsOnTheFirstVisibleLineReadAfterIt) {
+    const WriteCase cases[] = {
+        {"mid-line 100", MidLine(2, 100), 2, 101},
+        {"at the start of line 479", LineStart(2, 479), 2, 479},
+        {"just after the start of line 479", LineStart(2, 479) + 1, 3, std::nullopt},
+        {"in the sync pulse", MidLine(3, 491), 4, std::nullopt},
+        {"in the last line of the blank", MidLine(3, 524), 4, 0},
+        {"mid-line 0", MidLine(4, 0), 4, 1},
+        {"at the start of the first line", LineStart(5, 0), 5, 0},
+    };
+    StateRig rig(std::nullopt);
+    rig.machine.display().setGraphicsMode(0);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        rig.advanceTo(cases[i].at);
+        rig.machine.display().setPaletteEntry(rig.machine.now(), i, static_cast<std::uint8_t>(40 + i));
+    }
+    rig.advanceTo(LineStart(6, 0));
+    const auto& states = rig.kept.states;
+    ASSERT_EQ(states.size(), 6u);  // frames 0-5, each at its last visible line
+    for (std::size_t f = 0; f < states.size(); ++f) {
+        EXPECT_EQ(states[f].frame, f);
+        EXPECT_EQ(states[f].time, LineStart(f, 0));
+    }
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        bool found = false;
+        for (const machine::MachineState& state : states)
+            for (const machine::PaletteWrite& write : state.display.writes) {
+                if (write.index != i) continue;
+                found = true;
+                EXPECT_EQ(state.frame, cases[i].frame);
+                EXPECT_EQ(write.at, cases[i].at);
+                EXPECT_EQ(write.kind, machine::PaletteWrite::Kind::PaletteEntry);
+                EXPECT_EQ(write.colourRegister, 40 + i);
+                EXPECT_EQ(write.line, cases[i].line);
+                // The frame's palette holds the write, and the frame before did not.
+                EXPECT_EQ(state.display.entries[i], 40 + i);
+                if (state.frame > 0) {
+                    EXPECT_NE(states[state.frame - 1].display.entries[i], 40 + i);
+                }
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(FrameStateTest, TheColoursAreTheRegistersTheEntriesSelect) {
+    StateRig rig(std::nullopt);
+    rig.machine.display().setGraphicsMode(0);
+    rig.machine.display().setColourRegister(0, 9, {1, 2, 3});
+    rig.machine.display().setPaletteEntry(0, 4, 9);
+    rig.machine.graphicsCalled();
+    rig.machine.graphicsCalled();
+    rig.advanceTo(LineStart(1, 0));
+    ASSERT_EQ(rig.kept.states.size(), 1u);
+    const machine::DisplayState& display = rig.kept.states[0].display;
+    EXPECT_EQ(display.entries[4], 9);
+    EXPECT_EQ(display.colours[4], (machine::Rgb6{1, 2, 3}));
+    EXPECT_EQ(display.colours[15], (machine::Rgb6{63, 63, 63}));  // the default entry 15 selects white
+    EXPECT_EQ(display.graphicsCalls, 2u);
+    ASSERT_EQ(display.writes.size(), 2u);
+    EXPECT_EQ(display.writes[0].kind, machine::PaletteWrite::Kind::ColourRegister);
+    EXPECT_EQ(display.writes[0].colour, (machine::Rgb6{1, 2, 3}));
+    EXPECT_FALSE(rig.kept.states[0].card.has_value());
+}
+
+// A voice set playing at time 0 through the ports, over a sample of a saw wave.
+void PlayVoiceFive(StateRig& rig) {
+    for (std::uint32_t a = 1000; a <= 9001; ++a) {
+        rig.cardRegister(0x43, static_cast<std::uint16_t>(a), true);
+        rig.cardRegister(0x44, static_cast<std::uint16_t>(a >> 16), false);
+        rig.machine.bus().out8(0x327, static_cast<std::uint8_t>(a * 7), rig.machine.now());
+    }
+    rig.cardRegister(0x4C, 3, false);  // out of reset, output on
+    rig.cardRegister(0x0E, 0xC0 | 15, false);
+    rig.machine.bus().out8(0x322, 5, rig.machine.now());
+    rig.address(0x02, 1000);             // loop start
+    rig.address(0x04, 9000);             // loop end
+    rig.address(0x0A, 1200);             // current
+    rig.cardRegister(0x01, 1500, true);  // a step of 750 / 512 samples a tick
+    rig.cardRegister(0x09, 0xF000, true);
+    rig.cardRegister(0x0C, 3, false);
+    rig.cardRegister(0x07, 0x10, false);
+    rig.cardRegister(0x08, 0xE0, false);
+    rig.cardRegister(0x0D, 0x40 | 0x08, false);  // ramp down, looping
+    rig.cardRegister(0x00, 0x08 | 0x10, false);  // play, bidirectional loop
+}
+// Five accesses a byte of memory; then two a register (a select and a data
+// access, 8 or 16 bits) and one voice select.
+constexpr std::uint64_t kPlayAccesses = 8002 * 5 + 1 + 2 * (2 + 6 + 7);
+
+constexpr double kRate16 = 617400.0 / 16;
+
+TEST(FrameStateTest, AVoiceShowsItsRegistersAndMovesByItsPitchInsideItsLoop) {
+    StateRig rig;
+    PlayVoiceFive(rig);
+    rig.advanceTo(LineStart(3, 0));
+    const auto& states = rig.kept.states;
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0].card->portAccesses, kPlayAccesses);
+    EXPECT_EQ(states[1].card->portAccesses, 0u);
+    const double pitch = 750.0 / 512 * kRate16;
+    for (const machine::MachineState& state : states) {
+        SCOPED_TRACE(state.frame);
+        const machine::CardState& card = *state.card;
+        EXPECT_EQ(card.activeVoices, 16);
+        EXPECT_DOUBLE_EQ(card.mixingRateHz, 38587.5);
+        const machine::VoiceState& voice = card.voices[5];
+        EXPECT_TRUE(voice.running);
+        EXPECT_EQ(voice.loopStart, 1000);
+        EXPECT_EQ(voice.loopEnd, 9000);
+        EXPECT_TRUE(voice.looping);
+        EXPECT_TRUE(voice.bidirectional);
+        EXPECT_FALSE(voice.sixteenBit);
+        EXPECT_FALSE(voice.backward);
+        EXPECT_EQ(voice.frequencyControl, 1500);
+        EXPECT_DOUBLE_EQ(voice.pitchHz, pitch);
+        EXPECT_EQ(voice.pan, 3);
+        EXPECT_EQ(voice.ramp, machine::RampState::Falling);
+        EXPECT_TRUE(voice.rampLooping);
+        EXPECT_EQ(voice.rampTarget, 0x100);
+        EXPECT_FALSE(card.voices[6].running);
+        // At the frame's moment, its last visible line, the voice has played
+        // for the pitch times the time, within one step of a tick.
+        const double seconds = static_cast<double>(LineStart(state.frame, 479)) / 1e9;
+        EXPECT_NEAR(voice.address - 1200, pitch * seconds, 750.0 / 512);
+    }
+}
+
+TEST(FrameStateTest, TheFramesOutputIsWhatTheCardMixedWhetherOrNotItIsHeard) {
+    CollectedAudio heard;
+    StateRig listened(0x220, &heard);
+    StateRig unheard;
+    for (StateRig* rig : {&listened, &unheard}) {
+        PlayVoiceFive(*rig);
+        rig->advanceTo(LineStart(3, 0));
+        rig->machine.finish();
+    }
+    std::vector<machine::StereoSample> told;
+    for (std::size_t f = 0; f < 3; ++f) {
+        const auto& output = listened.kept.states[f].card->output;
+        // The samples of the frame: those from the last frame's moment on, before this one's.
+        const auto before = [](MachineTime at) { return static_cast<std::size_t>(std::ceil(at * kRate16 / 1e9)); };
+        const std::size_t first = f == 0 ? 0 : before(LineStart(f - 1, 479));
+        EXPECT_EQ(output.size(), before(LineStart(f, 479)) - first) << f;
+        told.insert(told.end(), output.begin(), output.end());
+        const auto& unheardOutput = unheard.kept.states[f].card->output;
+        ASSERT_EQ(unheardOutput.size(), output.size());
+        for (std::size_t i = 0; i < output.size(); ++i) {
+            ASSERT_EQ(unheardOutput[i].left, output[i].left) << f << " " << i;
+            ASSERT_EQ(unheardOutput[i].right, output[i].right) << f << " " << i;
+        }
+    }
+    ASSERT_LE(told.size(), heard.samples.size());
+    bool sounds = false;
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        ASSERT_EQ(told[i].left, heard.samples[i].left) << i;
+        ASSERT_EQ(told[i].right, heard.samples[i].right) << i;
+        sounds |= told[i].left != 0;
+    }
+    EXPECT_TRUE(sounds);
+}
+
+TEST(FrameStateTest, ARunEndingInAFrameTellsItsStateBeforeTheDisplayCompletesIt) {
+    // (end, states told): in the visible lines of frame 1, in its blank, at the start of frame 2.
+    const std::pair<MachineTime, std::size_t> cases[] = {
+        {MidLine(1, 200), 2}, {MidLine(1, 500), 2}, {LineStart(2, 0), 2}, {MidLine(2, 0), 3}};
+    for (const auto& [end, told] : cases) {
+        StateRig rig(std::nullopt);
+        rig.advanceTo(end);
+        rig.machine.finish();
+        EXPECT_EQ(rig.kept.states.size(), told) << end;
+    }
+}
+
+}  // namespace
+}  // namespace machine_test
