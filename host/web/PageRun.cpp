@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "host/common/OutputGate.h"
+#include "host/common/SeekReplay.h"
 #include "host/common/SinkFanOut.h"
 #include "host/web/PageAudio.h"
 #include "host/web/PageCalls.h"
-#include "host/web/PageReplay.h"
+#include "host/web/PageShownRun.h"
 #include "intro/Program.h"
 #include "platform/BreakState.h"
 #include "platform/RunProgram.h"
@@ -14,17 +15,10 @@
 namespace host::web {
 namespace {
 
-// The program's DOS screen text; what a replay's run wrote before its target
-// was written when the run got there first.
+// The program's DOS screen text.
 class PageConsoleText final : public machine::ConsoleSink {
 public:
-    explicit PageConsoleText(const PageReplay& replay) : replay_(replay) {}
-    void written(std::string_view text) override {
-        if (!replay_.replaying()) WriteToPageConsole(text);
-    }
-
-private:
-    const PageReplay& replay_;
+    void written(std::string_view text) override { WriteToPageConsole(text); }
 };
 
 // Makes a run's pacer and machine the page's while it lasts.
@@ -64,23 +58,25 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
     machine::TraceSink noTrace;
     OutputGate devices(run.frames, sound ? static_cast<machine::AudioSink&>(*sound) : noSound, noTrace,
                        OutputGate::Shift::No);
-    PageReplay replay(pacer, devices, sound, run.scenes, run.controls.asked, target);
+    PageShownRun shownRun(pacer, sound, run.scenes, run.controls.asked);
+    PageConsoleText console;
+    SeekReplay replay(shownRun, devices, run.scenes, console);
     TraceFanOut trace;
     trace.add(run.scenes);
     trace.add(replay);
-    PageConsoleText console(replay);
     const machine::MachineOutputs outputs{.frames = &devices,
                                           .audio = sound ? &devices : nullptr,
                                           .trace = &trace,
                                           // Unpaced to a moment, nothing seeks, so the graphics calls need not be told.
                                           .traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo),
-                                          .console = &console,
+                                          .console = &replay,
                                           .clockListener = &replay,
                                           .framePixels = machine::PixelOrder::RgbaBytes};
     machine::Machine machine(run.config, run.drive, outputs);
     const ShownRun shown(pacer, machine);
     platform::Keyboard().clear();
-    replay.attach(machine);
+    shownRun.attach(machine);
+    replay.start(machine, target);
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     pacer.playOut();
     return exitCode;
@@ -114,16 +110,12 @@ int RunIntro(double outputRateHz) {
     std::optional<SeekTarget> target = FirstTarget();
     run.replayed = true;
     run.ended = false;
-    for (;;) {
-        try {
-            const int exitCode = RunFrom(outputRateHz, target);
-            run.ended = true;
-            run.controls = {};
-            return exitCode;
-        } catch (const SeekRequested& seek) {
-            target = seek.target;
-        }
-    }
+    const int exitCode = PlayWithSeeks(
+        target, [outputRateHz](const std::optional<SeekTarget>& from) { return RunFrom(outputRateHz, from); },
+        [](const SeekRequested&) {});
+    run.ended = true;
+    run.controls = {};
+    return exitCode;
 }
 
 machine::MachineTime LearnTheRun() {

@@ -10,7 +10,6 @@
 #include "host/native/window/Screenshot.h"
 #include "intro/Program.h"
 #include "machine/VgaDisplay.h"
-#include "platform/BreakState.h"
 #include "platform/RunProgram.h"
 
 namespace host {
@@ -58,24 +57,17 @@ WindowedRun::WindowedRun(const Options& options, const machine::MachineConfig& c
 }
 
 int WindowedRun::run() {
-    std::optional<SeekTarget> target = options_.startAt;
-    for (;;) {
-        try {
-            const int exitCode = runFrom(target);
-            LogSoundWhenTiming(sound_, pacer_.report());
-            return exitCode;
-        } catch (const SeekRequested& seek) {
-            finishFiles(seek.at);
-            target = seek.target;
-        }
-    }
+    const int exitCode = PlayWithSeeks(
+        options_.startAt, [this](const std::optional<SeekTarget>& target) { return runFrom(target); },
+        [this](const SeekRequested& seek) { finishFiles(seek.at); });
+    LogSoundWhenTiming(sound_, pacer_.report());
+    return exitCode;
 }
 
 int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     // A fresh drive too: the run left may have had files open.
     HostDrive drive(options_.dosDirectory, options_.driveC);
     scenes_.restart();
-    target_ = target;
     window_.restart();
     devices_.emplace(window_, sound_ ? static_cast<machine::AudioSink&>(*sound_) : noSound_, noTrace_,
                      OutputGate::Shift::No);
@@ -86,34 +78,31 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     frames.add(*devices_);
     if (sound_) audio.add(*devices_);
     if (!filesFinished_) files_.connectTo(frames, audio, trace);
+    SeekReplay replay(*this, *devices_, scenes_, console_);
     trace.add(scenes_);
+    trace.add(replay);
     trace.add(*this);
     const machine::MachineOutputs outputs{.frames = &frames,
                                           .audio = audio.empty() ? nullptr : &audio,
                                           .trace = &trace,
                                           .traceCalls = true,
-                                          .console = this,
-                                          .clockListener = this};
+                                          .console = &replay,
+                                          .clockListener = &replay};
     machine::Machine machine(config_, drive, outputs);
     machine_ = &machine;
-    // Unseen until the target: the replay converts no pixels.
-    if (target_)
-        machine.display().setPicturesWanted(false);
-    else
-        showFrom(0);
+    replay_ = &replay;
+    replay.start(machine, target);
 
     const int exitCode = platform::RunProgram(machine, intro::ProgramMain);
     ExplainFailedOpens(exitCode, drive);
     pacer_.playOut();
     finishFiles(machine.now());
     machine_ = nullptr;
+    replay_ = nullptr;
     return exitCode;
 }
 
 void WindowedRun::showFrom(std::uint64_t first) {
-    target_.reset();
-    machine_->display().setPicturesWanted(true);
-    devices_->openAtFrame(first);
     if (!filesFinished_ && !files_.gate().open()) files_.gate().openAtFrame(first);
     const machine::MachineTime from = machine::VgaDisplay::FrameMoment(first);
     if (sound_) sound_->restartAt(from);
@@ -125,11 +114,7 @@ void WindowedRun::showFrom(std::uint64_t first) {
     updateTitle();
 }
 
-void WindowedRun::clockAdvanced(machine::MachineTime now) {
-    if (target_) {
-        if (Reached(*target_, now, scenes_)) showFrom(FirstFrameFrom(now));
-        return;
-    }
+void WindowedRun::playing(machine::MachineTime now) {
     if (pauseAt_) {
         // The pause shows its own frame, once the beam has read it whole.
         if (now >= *pauseAt_ + machine::VgaDisplay::LineMoment(machine::VgaDisplay::kHeight)) pauseUntilKey();
@@ -147,22 +132,9 @@ void WindowedRun::noteSeekShown() {
     seekAsked_.reset();
 }
 
-void WindowedRun::graphicsCalled(machine::MachineTime t, std::string_view) {
+void WindowedRun::graphicsCalled(machine::MachineTime, std::string_view) {
     // The scene timeline has seen the call already.
-    if (target_ && Reached(*target_, t, scenes_)) showFrom(FirstFrameFrom(t));
-    if (!target_) updateTitle();
-}
-
-void WindowedRun::exited(machine::MachineTime t, int) {
-    if (!target_ || platform::Keyboard().ctrlCPressed()) return;
-    // The run ended before the target: it is replayed again up to its last
-    // frames, so its last picture is shown.
-    if (const std::optional<SeekTarget> again = TargetAfterEarlyEnd(*target_, t)) throw SeekRequested{*again, t};
-}
-
-void WindowedRun::written(std::string_view text) {
-    // What the program wrote before a replay's target was written when the run got there first.
-    if (!target_) console_.written(text);
+    if (!replay_->replaying()) updateTitle();
 }
 
 void WindowedRun::take(PlayerControl control) {

@@ -1,10 +1,8 @@
 #pragma once
-// A run watched in the window, with the player's controls. It is paced to
-// the wall clock; a pause stops the machine and the wall clock with it. A
-// seek replays the program from the start on a fresh machine of the same
-// configuration (the same seed), unpaced and unseen, up to the target, then
-// plays on in real time with its sound. The files get the run up to the
-// first seek and nothing after it.
+// A run watched in the window, with the player's controls: the host's side of
+// the shared seek replay, paced by the sound device (or the wall clock); a
+// pause stops the machine and the pacing clock with it. The files get the run
+// up to the first seek and nothing after it.
 
 #include <chrono>
 #include <optional>
@@ -12,6 +10,7 @@
 
 #include "host/common/OutputGate.h"
 #include "host/common/SceneTimeline.h"
+#include "host/common/SeekReplay.h"
 #include "host/common/SeekTarget.h"
 #include "host/common/Volume.h"
 #include "host/native/cli/Options.h"
@@ -24,7 +23,7 @@
 
 namespace host {
 
-class WindowedRun final : private machine::ClockListener, private machine::TraceSink, private machine::ConsoleSink {
+class WindowedRun final : private ShownRun, private machine::TraceSink {
 public:
     // `sound` may be null: no sound device.
     WindowedRun(const Options& options, const machine::MachineConfig& config, Window& window, AudioDevice* sound,
@@ -37,22 +36,12 @@ public:
     int run();
 
 private:
-    // Thrown from the clock's advance to leave the run being shown.
-    struct SeekRequested {
-        SeekTarget target;
-        machine::MachineTime at;  // the machine time the run being left had reached
-    };
-
     // One run of the program from the start, replayed up to `target` first.
     int runFrom(const std::optional<SeekTarget>& target);
-    void clockAdvanced(machine::MachineTime now) override;
+    void showFrom(std::uint64_t first) override;
+    void playing(machine::MachineTime now) override;
     void graphicsCalled(machine::MachineTime t, std::string_view call) override;
-    void exited(machine::MachineTime t, int code) override;
-    void written(std::string_view text) override;
 
-    // The replay has reached its target: from frame `first` on the run is
-    // shown, heard and paced.
-    void showFrom(std::uint64_t first);
     void take(PlayerControl control);
     // Shows the frame of pauseAt_ and waits for the next key with the machine
     // and the wall clock stopped there.
@@ -76,7 +65,7 @@ private:
     Volume volume_;
 
     machine::Machine* machine_ = nullptr;  // the run in progress
-    std::optional<SeekTarget> target_;     // what the replay in progress runs to
+    SeekReplay* replay_ = nullptr;
     machine::AudioSink noSound_;
     machine::TraceSink noTrace_;
     std::optional<OutputGate> devices_;  // the window and the sound device behind their gate

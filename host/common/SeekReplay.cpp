@@ -1,0 +1,55 @@
+#include "host/common/SeekReplay.h"
+
+#include "machine/VgaDisplay.h"
+#include "platform/BreakState.h"
+
+namespace host {
+
+void SeekReplay::start(machine::Machine& machine, const std::optional<SeekTarget>& target) {
+    machine_ = &machine;
+    target_ = target;
+    nextReplayLook_ = 0;
+    // Unseen until the target: the replay converts no pixels.
+    if (target_)
+        machine.display().setPicturesWanted(false);
+    else
+        showFrom(0);
+}
+
+void SeekReplay::showFrom(std::uint64_t first) {
+    target_.reset();
+    machine_->display().setPicturesWanted(true);
+    devices_.openAtFrame(first);
+    shown_.showFrom(first);
+}
+
+void SeekReplay::clockAdvanced(machine::MachineTime now) {
+    if (!target_) {
+        shown_.playing(now);
+        return;
+    }
+    if (Reached(*target_, now, scenes_)) {
+        showFrom(FirstFrameFrom(now));
+    } else if (now >= nextReplayLook_) {
+        nextReplayLook_ = now + machine::VgaDisplay::FrameMoment(1);
+        shown_.replaying(now);
+    }
+}
+
+void SeekReplay::graphicsCalled(machine::MachineTime t, std::string_view) {
+    // The scene timeline has seen the call already.
+    if (target_ && Reached(*target_, t, scenes_)) showFrom(FirstFrameFrom(t));
+}
+
+void SeekReplay::exited(machine::MachineTime t, int) {
+    if (!target_ || platform::Keyboard().ctrlCPressed()) return;
+    // The run ended before the target: it is replayed again up to its last
+    // frames, so its last picture is shown.
+    if (const std::optional<SeekTarget> again = TargetAfterEarlyEnd(*target_, t)) throw SeekRequested{*again, t};
+}
+
+void SeekReplay::written(std::string_view text) {
+    if (!target_) console_.written(text);
+}
+
+}  // namespace host
