@@ -32,7 +32,8 @@ machine::MachineState StateOf(std::uint64_t frame, std::uint8_t shade) {
     state.time = frame * 16 * kMillisecond;
     for (std::uint8_t entry = 0; entry < 16; ++entry) {
         state.display.entries[entry] = static_cast<std::uint8_t>(entry + 16);
-        state.display.colours[entry] = {static_cast<std::uint8_t>(entry * 4 + 1), shade, static_cast<std::uint8_t>(63 - entry)};
+        state.display.colours[entry] = {static_cast<std::uint8_t>(entry * 4 + 1), shade,
+                                        static_cast<std::uint8_t>(63 - entry)};
     }
     machine::PaletteWrite entryWritten;
     entryWritten.index = 1;
@@ -115,7 +116,8 @@ protected:
 
 TEST_F(InspectorWindowTest, TabWidensTheWindowByThePanelOfTheFrameShownAndThePictureKeepsItsPixels) {
     std::vector<std::uint32_t> picture(640 * 480);
-    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
     const std::vector<std::uint32_t> next(640 * 480, 0x123456);
 
     // An 8-bit sine where the voice loops.

@@ -1,5 +1,4 @@
 #include "host/native/inspector/Panels.h"
-
 #include "machine/VgaDisplay.h"
 
 namespace host {

@@ -1,9 +1,9 @@
-#include "host/native/inspector/Panels.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
+
+#include "host/native/inspector/Panels.h"
 
 namespace host {
 namespace {

@@ -1,6 +1,6 @@
-#include "host/native/inspector/Panels.h"
-
 #include <cstddef>
+
+#include "host/native/inspector/Panels.h"
 
 namespace host {
 namespace {

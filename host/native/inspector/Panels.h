@@ -29,9 +29,7 @@ void ShowOutput(const machine::CardState& card, float height);
 void ShowVoices(const InspectedFrame& frame);
 
 // A 0x00RRGGBB colour for ImGui.
-constexpr ImU32 ColourOf(std::uint32_t rgb) {
-    return IM_COL32(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF, 0xFF);
-}
+constexpr ImU32 ColourOf(std::uint32_t rgb) { return IM_COL32(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF, 0xFF); }
 inline constexpr ImU32 kMarked = IM_COL32(0xFF, 0xD0, 0x30, 0xFF);  // what the frame changed
 inline const ImVec4 kMarkedText{1.0f, 0.82f, 0.19f, 1.0f};
 

@@ -1,8 +1,8 @@
-#include "host/native/inspector/Panels.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "host/native/inspector/Panels.h"
 
 namespace host {
 namespace {

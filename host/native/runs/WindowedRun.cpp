@@ -23,6 +23,14 @@ void LogSeekWhenTiming(std::chrono::steady_clock::time_point asked) {
     std::fprintf(stderr, "intro: seek shown after %.1f ms\n", std::chrono::duration<double, std::milli>(took).count());
 }
 
+// A seek target that lands on the frame beginning at `start`: a replay shows
+// the first frame from the moment it reaches the target on, and the clock
+// may step past the frame's own moment, but not past a whole frame.
+SeekTarget LandingOn(machine::MachineTime start) {
+    const std::uint64_t frame = FirstFrameFrom(start);
+    return frame == 0 ? machine::MachineTime{0} : machine::VgaDisplay::FrameMoment(frame - 1) + 1;
+}
+
 double Ms(machine::MachineTime duration) { return static_cast<double>(duration) / machine::kMillisecond; }
 
 // With INTRO_TIMING set, what the sound device met: the sound lost to gaps
@@ -70,7 +78,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     scenes_.restart();
     window_.restart();
     devices_.emplace(window_, sound_ ? static_cast<machine::AudioSink&>(*sound_) : noSound_, noTrace_,
-                     OutputGate::Shift::No);
+                     window_.inspectorStates(), OutputGate::Shift::No);
 
     FrameFanOut frames;
     AudioFanOut audio;
@@ -82,13 +90,17 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     trace.add(scenes_);
     trace.add(replay);
     trace.add(*this);
+    trace.add(window_.inspectorStates());
+    // The machine assembles states only for the inspector open when it starts.
     const machine::MachineOutputs outputs{.frames = &frames,
                                           .audio = audio.empty() ? nullptr : &audio,
                                           .trace = &trace,
                                           .traceCalls = true,
                                           .console = &replay,
-                                          .clockListener = &replay};
+                                          .clockListener = &replay,
+                                          .state = window_.inspecting() ? &*devices_ : nullptr};
     machine::Machine machine(config_, drive, outputs);
+    window_.inspectorStates().readSamplesFrom(machine.card() ? machine.card()->memoryBytes() : nullptr);
     machine_ = &machine;
     replay_ = &replay;
     replay.start(machine, target);
@@ -99,6 +111,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     finishFiles(machine.now());
     machine_ = nullptr;
     replay_ = nullptr;
+    window_.inspectorStates().readSamplesFrom(nullptr);
     return exitCode;
 }
 
@@ -150,6 +163,10 @@ void WindowedRun::take(PlayerControl control) {
         case PlayerControl::VolumeUp: volume_.louder(); break;
         case PlayerControl::VolumeDown: volume_.softer(); break;
         case PlayerControl::SaveScreenshot: saveScreenshot(); break;
+        case PlayerControl::ToggleInspector:
+            // The window opened it; the run is replayed to the frame shown by a machine that tells its states.
+            if (window_.inspecting()) throw SeekRequested{LandingOn(shownMoment()), machine_->now()};
+            break;
         default: break;
     }
     if (sound_) sound_->setGain(volume_.gain());

@@ -26,8 +26,8 @@ struct InspectedFrame {
     machine::MachineState state;
     // The colour each palette entry shows, 0x00RRGGBB as on the screen.
     std::array<std::uint32_t, machine::VgaDisplay::kPaletteEntries> entryColours{};
-    std::string scene;     // as a person reads it, e.g. caption "don't ask!"
-    std::string lastCall;  // the graphics call made last, as the trace gives it; empty before any
+    std::string scene;                     // as a person reads it, e.g. caption "don't ask!"
+    std::string lastCall;                  // the graphics call made last, as the trace gives it; empty before any
     std::vector<VoiceWaveform> waveforms;  // the running voices' samples, in voice order
 };
 

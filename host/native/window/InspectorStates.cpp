@@ -12,8 +12,7 @@ void InspectorStates::keep(bool kept) {
 
 void InspectorStates::restart() {
     frames_.clear();
-    scenes_.restart();
-    lastCall_.clear();
+    program_ = ProgramWatch();
 }
 
 void InspectorStates::stateAt(const machine::MachineState& state) {
@@ -21,8 +20,9 @@ void InspectorStates::stateAt(const machine::MachineState& state) {
     if (frames_.size() == kCapacity) frames_.pop_front();
     InspectedFrame& frame = frames_.emplace_back();
     frame.state = state;
-    frame.scene = scenes_.currentTitle();
-    frame.lastCall = lastCall_;
+    const ProgramAtFrame program = program_.now();
+    frame.scene = program.scene.value_or("start-up");
+    frame.lastCall = program.lastCall.value_or("");
     for (std::size_t entry = 0; entry < frame.entryColours.size(); ++entry)
         frame.entryColours[entry] = machine::VgaDisplay::ToRgb888(state.display.colours[entry]);
     if (!state.card || !cardMemory_) return;
@@ -33,8 +33,7 @@ void InspectorStates::stateAt(const machine::MachineState& state) {
 }
 
 void InspectorStates::graphicsCalled(machine::MachineTime t, std::string_view call) {
-    scenes_.graphicsCalled(t, call);
-    lastCall_ = call;
+    program_.graphicsCalled(t, call);
 }
 
 const InspectedFrame* InspectorStates::of(std::uint64_t number) const {

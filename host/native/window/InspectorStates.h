@@ -3,14 +3,15 @@
 // beside the frames waiting to be shown (DueFrames), so that the panel shows
 // the state of the frame on the screen, a paused one too. With each state
 // go the scene and the last graphics call of that moment, which the trace
-// tells, and the running voices' samples, read from card memory then.
+// tells from the run's start on (so this listens before any gate), and the
+// running voices' samples, read from card memory then.
 
 #include <cstdint>
 #include <deque>
-#include <string>
+#include <string_view>
 
 #include "host/common/DueFrames.h"
-#include "host/common/SceneTimeline.h"
+#include "host/common/ProgramWatch.h"
 #include "host/native/window/InspectedFrame.h"
 #include "machine/MachineState.h"
 #include "machine/Sinks.h"
@@ -42,8 +43,7 @@ private:
     bool kept_ = false;
     const std::uint8_t* cardMemory_ = nullptr;
     std::deque<InspectedFrame> frames_;  // oldest first
-    SceneTimeline scenes_;
-    std::string lastCall_;
+    ProgramWatch program_;
 };
 
 }  // namespace host

@@ -247,8 +247,14 @@ void Window::toggleInspector() {
         if (!fullscreen()) {
             int width = 0, height = 0;
             size(width, height);
-            const int widened = width + (inspecting_ ? 1 : -1) * InspectorPanel::kWidth;
-            Sdl().SetWindowSize(window_, std::max(widened, 1), height);
+            const int widened = std::max(width + (inspecting_ ? 1 : -1) * InspectorPanel::kWidth, 1);
+            Sdl().SetWindowSize(window_, widened, height);
+            // Moved left as far as the widened window needs to stay on the screen.
+            int x = 0, y = 0;
+            Sdl().GetWindowPosition(window_, &x, &y);
+            const SDL_Rect area = UsableArea();
+            if (x + widened > area.x + area.w)
+                Sdl().SetWindowPosition(window_, std::max(area.x, area.x + area.w - widened), y);
         }
         if (inspecting_)
             drawPanel();
