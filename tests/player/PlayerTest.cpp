@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,85 @@ TEST_F(Player, StartsAtASceneOrShowsTheLastPictureForAMomentPastTheEnd) {
         ASSERT_GE(wav.size(), 44u);
         EXPECT_EQ(Le32(wav, 40), 0u) << "the WAV holds nothing of the run";
     }
+}
+
+// Tab while paused: the window widens by the inspector's panel, the run is
+// replayed to the paused frame by a machine that tells its states, and the
+// picture stays that frame as the unseeked run scanned it out.
+TEST_F(Player, TabWhilePausedWidensTheWindowByThePanelBesideTheSameFrame) {
+    Geometry before, after;
+    long paused = -1, pausedAfterTab = -1;
+    std::vector<std::uint8_t> screen;
+    bool ended = false;
+    const auto result = RunIntroProcess(RunArguments({"--scale", "1"}), [&](pid_t child) {
+        before = IntroWindow();
+        std::this_thread::sleep_for(kInFirstCaption);
+        Xdotool("key space");
+        paused = WaitForPauseOtherThan(-1);
+        Xdotool("key Tab");
+        // The replay to the paused frame takes some milliseconds.
+        std::this_thread::sleep_for(1s);
+        after = IntroWindow();
+        pausedAfterTab = PausedAtMs(IntroTitle());
+        screen = Screenshot(unseeked / "inspector.png");
+        Xdotool("key Escape");
+        ended = EndsWithin(child, 10s);
+    });
+    ASSERT_TRUE(ended) << result.err;
+    EXPECT_EQ(after.width, before.width + 480);
+    EXPECT_EQ(after.height, before.height);
+    ASSERT_GE(paused, 1000);
+    EXPECT_EQ(pausedAfterTab, paused) << "the replay for the states landed on another frame";
+    EXPECT_EQ(PixelsDifferingFromFrame(screen, after, FramePng(unseeked / "frames", FrameAtMs(paused)), 1), 0);
+    // The panel: every colour of the palette shown as a swatch, the 16 of the caption's palette among them.
+    std::set<std::uint32_t> colours;
+    for (int y = after.y; y < after.y + after.height; ++y)
+        for (int x = after.x + 640; x < after.x + after.width; ++x) {
+            const std::size_t at = 3 * (static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x));
+            colours.insert(std::uint32_t{screen[at]} << 16 | std::uint32_t{screen[at + 1]} << 8 | screen[at + 2]);
+        }
+    EXPECT_GE(colours.size(), 16u);
+}
+
+// Without the inspector's module beside the program, Tab says so in one
+// line and the run goes on in its window as it was.
+using PlayerWithoutInspector = WatchedIntroTest;
+TEST_F(PlayerWithoutInspector, TabSaysSoInOneLineAndTheRunGoesOn) {
+    TemporaryFolder bin;
+    std::filesystem::copy_file(INTRO_EXECUTABLE, bin / "intro");
+    Geometry before, after;
+    std::string title;
+    bool ended = false;
+    std::string copy = (bin / "intro").string();
+    std::vector<std::string> arguments = RunArguments({"--scale", "1"});
+    const auto result = RunIntroProcess(
+        {},
+        [&](pid_t child) {
+            before = IntroWindow();
+            Xdotool("key Tab");
+            for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+                 std::chrono::steady_clock::now() < deadline && title.find("by the one") == std::string::npos;
+                 std::this_thread::sleep_for(20ms))
+                title = IntroTitle();
+            after = IntroWindow();
+            Xdotool("key Escape");
+            ended = EndsWithin(child, 10s);
+        },
+        [&] {
+            std::vector<char*> argv{copy.data()};
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(copy.c_str(), argv.data());
+            std::_Exit(127);
+        });
+    ASSERT_TRUE(ended) << result.err;
+    EXPECT_EQ(result.exitCode, 255) << "Esc";
+    EXPECT_NE(title.find("by the one"), std::string::npos) << "the run did not go on to the second caption";
+    EXPECT_EQ(after.width, before.width);
+    const std::string expected = "intro: the inspector is not available (" + (bin / "intro-inspector.so").string() +
+                                 ": cannot open shared object file: No such file or directory); the run goes on "
+                                 "without it\n";
+    EXPECT_EQ(result.err, expected);
 }
 
 }  // namespace
