@@ -9,7 +9,7 @@ namespace {
 
 // The module's opener, loaded from the program's own module folder; null with `error` set.
 InspectorPanelOpener LoadOpener(std::string& error) {
-    const std::filesystem::path module = OwnFiles().moduleFolder / "intro-inspector.so";
+    const std::filesystem::path module = InspectorModulePath();
     void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         error = ::dlerror();
@@ -22,6 +22,8 @@ InspectorPanelOpener LoadOpener(std::string& error) {
 }
 
 }  // namespace
+
+std::filesystem::path InspectorModulePath() { return OwnFiles().moduleFolder / "intro-inspector.so"; }
 
 std::unique_ptr<InspectorPanel> OpenInspectorPanel(std::string& error) {
     static std::string loadError;

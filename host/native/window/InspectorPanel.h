@@ -4,6 +4,7 @@
 // (host/native/files/ProgramFiles.h), loaded when the inspector is first
 // opened: a run that never opens it never loads ImGui.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
 // The name of the module's function that makes a panel; it has the type InspectorPanelOpener.
 inline constexpr const char* kOpenInspectorPanelSymbol = "intro_open_inspector_panel";
 using InspectorPanelOpener = InspectorPanel* (*)(std::string& error);
+
+// Where the module lies: in the program's module folder.
+std::filesystem::path InspectorModulePath();
 
 // Loads the module (once) and makes a panel; null with `error` set (one line)
 // when the module cannot be loaded or the panel cannot be made.
