@@ -57,6 +57,7 @@ struct VoiceState {
     RampState ramp = RampState::Stopped;
     bool rampLooping = false;
     std::uint8_t pan = 7;  // 0 left to 15 right
+    friend bool operator==(const VoiceState&, const VoiceState&) = default;
 };
 
 struct CardState {

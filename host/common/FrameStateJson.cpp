@@ -2,16 +2,35 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <type_traits>
+#include <version>
 
 namespace host {
 namespace {
+
+// The shortest text that reads back to `value`.
+char* AppendDouble(char* first, char* last, double value) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(first, last, value).ptr;
+#else
+    // This standard library (the web build's) has no std::to_chars for
+    // doubles: the fewest significant digits, from 15, that read back.
+    const auto room = static_cast<std::size_t>(last - first);
+    for (int digits = 15;; ++digits) {
+        const int length = std::snprintf(first, room, "%.*g", digits, value);
+        if (digits == 17 || std::strtod(first, nullptr) == value) return first + length;
+    }
+#endif
+}
 
 // Appends JSON pieces to a line without a stream: numbers by std::to_chars.
 class JsonAppender {
 public:
     explicit JsonAppender(std::string& out) : out_(out) {}
 
+    // Text as it stands, such as a key with its punctuation: `,"name":`.
     JsonAppender& raw(std::string_view text) {
         out_ += text;
         return *this;
@@ -19,7 +38,12 @@ public:
     template <typename Number>
     JsonAppender& number(Number value) {
         char digits[32];
-        out_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        char* end = nullptr;
+        if constexpr (std::is_floating_point_v<Number>)
+            end = AppendDouble(digits, digits + sizeof digits, value);
+        else
+            end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out_.append(digits, end);
         return *this;
     }
     JsonAppender& boolean(bool value) { return raw(value ? "true" : "false"); }
@@ -44,13 +68,6 @@ public:
         return *this;
     }
     JsonAppender& textOrNull(std::optional<std::string_view> value) { return value ? text(*value) : raw("null"); }
-    // "key": with the comma before it unless it opens an object.
-    JsonAppender& key(std::string_view name, bool first = false) {
-        if (!first) out_ += ',';
-        out_ += '"';
-        out_ += name;
-        return raw("\":");
-    }
 
 private:
     std::string& out_;
@@ -61,24 +78,28 @@ void AppendColour(JsonAppender& json, machine::Rgb6 colour) {
 }
 
 void AppendDisplay(JsonAppender& json, const machine::DisplayState& display) {
-    json.key("entries", true).raw("[");
+    json.raw(R"("entries":)").raw("[");
     for (std::size_t e = 0; e < display.entries.size(); ++e) json.raw(e ? "," : "").number(display.entries[e]);
-    json.raw("]").key("colours").raw("[");
+    json.raw("]").raw(R"(,"colours":)").raw("[");
     for (std::size_t e = 0; e < display.colours.size(); ++e) {
         if (e) json.raw(",");
         AppendColour(json, display.colours[e]);
     }
-    json.raw("]").key("graphics_calls").number(display.graphicsCalls).key("writes").raw("[");
+    json.raw("]").raw(R"(,"graphics_calls":)").number(display.graphicsCalls).raw(R"(,"writes":)").raw("[");
     for (std::size_t w = 0; w < display.writes.size(); ++w) {
         const machine::PaletteWrite& write = display.writes[w];
         const bool entry = write.kind == machine::PaletteWrite::Kind::PaletteEntry;
-        json.raw(w ? ",{" : "{").key("time_ns", true).number(write.at);
-        json.key("kind").raw(entry ? "\"entry\"" : "\"colour\"").key("index").number(write.index).key("value");
+        json.raw(w ? ",{" : "{").raw(R"("time_ns":)").number(write.at);
+        json.raw(R"(,"kind":)")
+            .raw(entry ? "\"entry\"" : "\"colour\"")
+            .raw(R"(,"index":)")
+            .number(write.index)
+            .raw(R"(,"value":)");
         if (entry)
             json.number(write.colourRegister);
         else
             AppendColour(json, write.colour);
-        json.key("line");
+        json.raw(R"(,"line":)");
         if (write.line)
             json.number(*write.line);
         else
@@ -98,14 +119,17 @@ std::string_view RampName(machine::RampState ramp) {
 }
 
 void AppendVoice(JsonAppender& json, std::size_t index, const machine::VoiceState& voice) {
-    json.raw("{").key("voice", true).number(index).key("running").boolean(voice.running);
-    json.key("address").number(voice.address).key("loop_start").number(voice.loopStart);
-    json.key("loop_end").number(voice.loopEnd).key("backward").boolean(voice.backward);
-    json.key("looping").boolean(voice.looping).key("bidirectional").boolean(voice.bidirectional);
-    json.key("sixteen_bit").boolean(voice.sixteenBit).key("frequency_control").number(voice.frequencyControl);
-    json.key("pitch_hz").number(voice.pitchHz).key("volume").number(voice.volume);
-    json.key("ramp_target").number(voice.rampTarget).key("ramp").raw(RampName(voice.ramp));
-    json.key("ramp_looping").boolean(voice.rampLooping).key("pan").number(voice.pan).raw("}");
+    json.raw("{").raw(R"("voice":)").number(index).raw(R"(,"running":)").boolean(voice.running);
+    json.raw(R"(,"address":)").number(voice.address).raw(R"(,"loop_start":)").number(voice.loopStart);
+    json.raw(R"(,"loop_end":)").number(voice.loopEnd).raw(R"(,"backward":)").boolean(voice.backward);
+    json.raw(R"(,"looping":)").boolean(voice.looping).raw(R"(,"bidirectional":)").boolean(voice.bidirectional);
+    json.raw(R"(,"sixteen_bit":)")
+        .boolean(voice.sixteenBit)
+        .raw(R"(,"frequency_control":)")
+        .number(voice.frequencyControl);
+    json.raw(R"(,"pitch_hz":)").number(voice.pitchHz).raw(R"(,"volume":)").number(voice.volume);
+    json.raw(R"(,"ramp_target":)").number(voice.rampTarget).raw(R"(,"ramp":)").raw(RampName(voice.ramp));
+    json.raw(R"(,"ramp_looping":)").boolean(voice.rampLooping).raw(R"(,"pan":)").number(voice.pan).raw("}");
 }
 
 // The largest magnitude of each channel's samples, 0 to 32768.
@@ -116,35 +140,44 @@ void AppendPeaks(JsonAppender& json, const std::vector<machine::StereoSample>& o
         left = std::max(left, std::abs(static_cast<int>(sample.left)));
         right = std::max(right, std::abs(static_cast<int>(sample.right)));
     }
-    json.raw("{").key("peak_left", true).number(left).key("peak_right").number(right).raw("}");
-}
-
-void AppendCard(JsonAppender& json, const machine::CardState& card) {
-    json.raw("{").key("active_voices", true).number(card.activeVoices);
-    json.key("mixing_rate_hz").number(card.mixingRateHz).key("port_accesses").number(card.portAccesses);
-    json.key("voices").raw("[");
-    for (std::size_t v = 0; v < card.voices.size(); ++v) {
-        if (v) json.raw(",");
-        AppendVoice(json, v, card.voices[v]);
-    }
-    json.raw("]").key("output");
-    AppendPeaks(json, card.output);
-    json.raw("}");
+    json.raw("{").raw(R"("peak_left":)").number(left).raw(R"(,"peak_right":)").number(right).raw("}");
 }
 
 }  // namespace
 
-void AppendFrameStateJson(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program) {
+void FrameStateJson::appendVoices(std::string& line, const machine::CardState& card) {
+    for (std::size_t v = 0; v < card.voices.size(); ++v) {
+        if (v) line += ',';
+        std::string& text = voiceText_[v];
+        if (text.empty() || !(card.voices[v] == voices_[v])) {
+            text.clear();
+            JsonAppender voice(text);
+            AppendVoice(voice, v, card.voices[v]);
+            voices_[v] = card.voices[v];
+        }
+        line += text;
+    }
+}
+
+void FrameStateJson::append(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program) {
     JsonAppender json(line);
-    json.raw("{").key("frame", true).number(state.frame).key("time_ns").number(state.time);
-    json.key("scene").textOrNull(program.scene).key("last_call").textOrNull(program.lastCall);
-    json.key("display").raw("{");
+    json.raw("{").raw(R"("frame":)").number(state.frame).raw(R"(,"time_ns":)").number(state.time);
+    json.raw(R"(,"scene":)").textOrNull(program.scene).raw(R"(,"last_call":)").textOrNull(program.lastCall);
+    json.raw(R"(,"display":)").raw("{");
     AppendDisplay(json, state.display);
-    json.raw("}").key("card");
-    if (state.card)
-        AppendCard(json, *state.card);
-    else
+    json.raw("}").raw(R"(,"card":)");
+    if (state.card) {
+        const machine::CardState& card = *state.card;
+        json.raw("{").raw(R"("active_voices":)").number(card.activeVoices);
+        json.raw(R"(,"mixing_rate_hz":)").number(card.mixingRateHz);
+        json.raw(R"(,"port_accesses":)").number(card.portAccesses).raw(R"(,"voices":[)");
+        appendVoices(line, card);
+        json.raw("]").raw(R"(,"output":)");
+        AppendPeaks(json, card.output);
+        json.raw("}");
+    } else {
         json.raw("null");
+    }
     json.raw("}\n");
 }
 

@@ -10,7 +10,10 @@
 
 namespace {
 
-using host::AppendFrameStateJson;
+// Each line by a serializer of its own, as if it were the run's first.
+void AppendFrameStateJson(std::string& line, const machine::MachineState& state, const host::ProgramAtFrame& program) {
+    host::FrameStateJson().append(line, state, program);
+}
 
 machine::MachineState SmallState() {
     machine::MachineState state;
@@ -87,6 +90,24 @@ TEST(FrameStateJson, TheCardHasAllVoicesAndItsOutputsPeaks) {
 )"),
               std::string::npos);
     EXPECT_EQ(line.find('\n'), line.size() - 1);
+}
+
+TEST(FrameStateJson, ALineAfterOthersIsTheLineOfItsStateAlone) {
+    machine::MachineState state;
+    state.card.emplace();
+    host::FrameStateJson serializer;
+    std::string line;
+    for (int frame = 0; frame < 4; ++frame) {
+        state.frame = frame;
+        // Voice 3 moves each frame, voice 9 stops at frame 2, the others stand still.
+        state.card->voices[3].address = 100.5 + frame;
+        state.card->voices[9].running = frame < 2;
+        line.clear();
+        serializer.append(line, state, {});
+        std::string alone;
+        AppendFrameStateJson(alone, state, {});
+        EXPECT_EQ(line, alone) << frame;
+    }
 }
 
 TEST(FrameStateJson, DoublesReadBackExactly) {

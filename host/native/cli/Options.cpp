@@ -69,7 +69,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     for (const MachineOptionSpec& spec : MachineOptionSpecs()) machineValues.emplace_back(spec.name, "");
     std::string dosDirectory;
     std::string driveC;
-    std::string frames, storyboard, trace, wav, record;
+    std::string frames, storyboard, trace, state, wav, record;
     std::string startAt;
     int scale = 0;
 
@@ -106,6 +106,8 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     app.add_option("--storyboard", storyboard, "Write one PNG sheet of thumbnails of the run's key moments")
         ->check(kNotEmpty);
     app.add_option("--trace", trace, "Write the port, graphics call and wait trace to FILE")->check(kNotEmpty);
+    app.add_option("--state", state, "Write the machine's state at every frame to FILE, one JSON object a line")
+        ->check(kNotEmpty);
     app.add_option("--wav", wav, "Write the card's sound as 16-bit stereo 48 kHz WAV to FILE")->check(kNotEmpty);
     app.add_option("--record", record,
                    "Record picture and sound to FILE: .mp4 (H.264 and AAC) or .mkv (lossless video and FLAC)")
@@ -157,6 +159,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv) {
     if (!frames.empty()) options.outputs.framesFolder = frames;
     if (!storyboard.empty()) options.outputs.storyboardFile = storyboard;
     if (!trace.empty()) options.outputs.traceFile = trace;
+    if (!state.empty()) options.outputs.stateFile = state;
     if (!wav.empty()) options.outputs.wavFile = wav;
     if (!record.empty()) options.outputs.recordFile = record;
     if (app.count("--record-scale") && options.outputs.recordFile &&

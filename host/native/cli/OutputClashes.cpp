@@ -56,6 +56,7 @@ std::vector<NamedPath> OutputsOf(const Options& options) {
         if (path) outputs.push_back({option, *path});
     };
     add("--trace", options.outputs.traceFile);
+    add("--state", options.outputs.stateFile);
     add("--wav", options.outputs.wavFile);
     add("--record", options.outputs.recordFile);
     add("--storyboard", options.outputs.storyboardFile);

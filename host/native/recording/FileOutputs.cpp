@@ -38,6 +38,11 @@ bool FileOutputs::create(const OutputFileNames& wanted, OutputFailure& failure) 
         trace_ = std::make_unique<TraceWriter>(std::move(file));
         noteWritten(*wanted.traceFile);
     }
+    if (wanted.stateFile) {
+        if (!CreateFile(*wanted.stateFile, failure, file)) return false;
+        states_ = std::make_unique<StateWriter>(std::move(file));
+        noteWritten(*wanted.stateFile);
+    }
     if (wanted.wavFile) {
         if (!CreateFile(*wanted.wavFile, failure, file)) return false;
         wav_ = std::make_unique<WavWriter>(std::move(file));
@@ -84,13 +89,18 @@ bool FileOutputs::record(const std::filesystem::path& path, int mp4Scale, Output
     return true;
 }
 
-void FileOutputs::connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace) {
+void FileOutputs::connect(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace, StateFanOut& states,
+                          const ProgramWatch& program) {
     if (frames_) frames.add(*frames_);
     if (storyboard_) {
         frames.add(*storyboard_);
         trace.add(*storyboard_);
     }
     if (trace_) trace.add(*trace_);
+    if (states_) {
+        states_->takeProgramFrom(program);
+        states.add(*states_);
+    }
     if (wav_) audio.add(*wav_);
     if (recorder_) {
         frames.add(*recorder_);
@@ -115,11 +125,13 @@ void FileOutputs::finish(machine::MachineTime end) {
     }
     if (storyboard_) storyboard_->finish();
     if (trace_) trace_->finish();
+    if (states_) states_->finish();
     if (frames_) frames_->finish();
     if (frameFolder_) frameFolder_->keep();
     frames_.reset();
     storyboard_.reset();
     trace_.reset();
+    states_.reset();
     wav_.reset();
     recorder_.reset();
 }

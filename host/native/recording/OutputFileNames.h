@@ -12,12 +12,13 @@ struct OutputFileNames {
     std::optional<std::filesystem::path> framesFolder;
     std::optional<std::filesystem::path> storyboardFile;
     std::optional<std::filesystem::path> traceFile;
+    std::optional<std::filesystem::path> stateFile;
     std::optional<std::filesystem::path> wavFile;
     std::optional<std::filesystem::path> recordFile;  // .mp4 or .mkv
     int recordScale = kDefaultMp4Scale;               // an .mp4's size in times the display's
 
     // Whether any file is to be written.
-    bool any() const { return framesFolder || storyboardFile || traceFile || wavFile || recordFile; }
+    bool any() const { return framesFolder || storyboardFile || traceFile || stateFile || wavFile || recordFile; }
 };
 
 }  // namespace host

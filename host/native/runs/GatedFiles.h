@@ -1,9 +1,11 @@
 #pragma once
 // The run's files behind one gate: a run started at a later moment writes
 // them from the first frame at or after it on, timed from there, as if the
-// run had begun at that frame.
+// run had begun at that frame. The program's part of the state file is
+// learnt before the gate, from the run's every graphics call.
 
 #include "host/common/OutputGate.h"
+#include "host/common/ProgramWatch.h"
 #include "host/common/SinkFanOut.h"
 #include "host/native/recording/FileOutputs.h"
 
@@ -11,15 +13,21 @@ namespace host {
 
 class GatedFiles {
 public:
-    explicit GatedFiles(FileOutputs& files) : files_(files) { files.connect(frames_, audio_, trace_); }
+    explicit GatedFiles(FileOutputs& files) : files_(files) {
+        files.connect(frames_, audio_, trace_, states_, program_);
+    }
     GatedFiles(const GatedFiles&) = delete;
     GatedFiles& operator=(const GatedFiles&) = delete;
 
     // Puts the gate on the lists of the sinks the files listen to.
-    void connectTo(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace) {
+    void connectTo(FrameFanOut& frames, AudioFanOut& audio, TraceFanOut& trace, StateFanOut& states) {
         if (!frames_.empty()) frames.add(gate_);
         if (!audio_.empty()) audio.add(gate_);
         if (!trace_.empty()) trace.add(gate_);
+        if (!states_.empty()) {
+            trace.add(program_);
+            states.add(gate_);
+        }
     }
     OutputGate& gate() { return gate_; }
     // Whether port and graphics events must be formatted for the trace.
@@ -36,7 +44,9 @@ private:
     FrameFanOut frames_;
     AudioFanOut audio_;
     TraceFanOut trace_;
-    OutputGate gate_{frames_, audio_, trace_, OutputGate::Shift::ToOpening};
+    StateFanOut states_;
+    ProgramWatch program_;
+    OutputGate gate_{frames_, audio_, trace_, states_, OutputGate::Shift::ToOpening};
 };
 
 }  // namespace host

@@ -29,7 +29,8 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
     FrameFanOut frames;
     AudioFanOut audio;
     TraceFanOut trace;
-    files.connectTo(frames, audio, trace);
+    StateFanOut states;
+    files.connectTo(frames, audio, trace, states);
     std::optional<StartAtGate> startAt;
     if (options.startAt)
         startAt.emplace(*options.startAt, files.gate());
@@ -52,7 +53,8 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
                                           .trace = OrNone(trace),
                                           .traceCalls = files.tracesCalls() || progress || findsScene,
                                           .console = programText,
-                                          .clockListener = &headless};
+                                          .clockListener = &headless,
+                                          .state = OrNone(states)};
     HostDrive drive(options.dosDirectory, options.driveC);
     machine::Machine machine(config, drive, outputs);
     headless.attach(machine);

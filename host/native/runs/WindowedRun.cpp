@@ -83,22 +83,24 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     FrameFanOut frames;
     AudioFanOut audio;
     TraceFanOut trace;
+    StateFanOut states;
     frames.add(*devices_);
     if (sound_) audio.add(*devices_);
-    if (!filesFinished_) files_.connectTo(frames, audio, trace);
+    if (!filesFinished_) files_.connectTo(frames, audio, trace, states);
+    // The machine assembles states only for the inspector open when it starts.
+    if (window_.inspecting()) states.add(*devices_);
     SeekReplay replay(*this, *devices_, scenes_, console_);
     trace.add(scenes_);
     trace.add(replay);
     trace.add(*this);
     trace.add(window_.inspectorStates());
-    // The machine assembles states only for the inspector open when it starts.
     const machine::MachineOutputs outputs{.frames = &frames,
                                           .audio = audio.empty() ? nullptr : &audio,
                                           .trace = &trace,
                                           .traceCalls = true,
                                           .console = &replay,
                                           .clockListener = &replay,
-                                          .state = window_.inspecting() ? &*devices_ : nullptr};
+                                          .state = states.empty() ? nullptr : &states};
     machine::Machine machine(config_, drive, outputs);
     window_.inspectorStates().readSamplesFrom(machine.card() ? machine.card()->memoryBytes() : nullptr);
     machine_ = &machine;
