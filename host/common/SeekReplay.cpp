@@ -8,6 +8,10 @@ namespace host {
 void SeekReplay::start(machine::Machine& machine, const std::optional<SeekTarget>& target) {
     machine_ = &machine;
     target_ = target;
+    // The start itself needs no replay: the run is shown from its first frame
+    // (a replay would reach it only after the program's first step, its
+    // calibration of the millisecond wait, some 0.1 s).
+    if (target_ == SeekTarget{machine::MachineTime{0}}) target_.reset();
     nextReplayLook_ = 0;
     // Unseen until the target: the replay converts no pixels.
     if (target_)

@@ -56,7 +56,29 @@ std::string SceneNameList() {
     return names;
 }
 
+namespace {
+
+// Where a frame step from the frame on the screen at `shown` takes a run.
+std::optional<SeekTarget> StepTarget(PlayerControl control, machine::MachineTime shown) {
+    const std::uint64_t frame = FirstFrameFrom(ShownFrameMoment(shown));
+    const machine::MachineTime frameStart = machine::VgaDisplay::FrameMoment(frame);
+    switch (control) {
+        case PlayerControl::StepForward: return FrameTarget(frame + 1);
+        case PlayerControl::StepBack:
+            if (frame == 0) return std::nullopt;
+            return FrameTarget(frame - 1);
+        case PlayerControl::StepSecondForward: return FrameTarget(FirstFrameFrom(frameStart + kLongFrameStep));
+        case PlayerControl::StepSecondBack:
+            if (frame == 0) return std::nullopt;
+            return FrameTarget(frameStart > kLongFrameStep ? FirstFrameFrom(frameStart - kLongFrameStep) : 0);
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<SeekTarget> TargetOf(PlayerControl control, machine::MachineTime shown, const SceneTimeline& scenes) {
+    if (Steps(control)) return StepTarget(control, shown);
     const std::optional<std::size_t> scene = scenes.sceneAt(shown);
     switch (control) {
         case PlayerControl::SeekBack: return shown > kSeekStep ? shown - kSeekStep : 0;
@@ -85,6 +107,15 @@ std::optional<SeekTarget> TargetAfterEarlyEnd(const SeekTarget& target, machine:
     const auto* moment = std::get_if<machine::MachineTime>(&target);
     if (moment && *moment <= lastFrames) return std::nullopt;
     return lastFrames;
+}
+
+SeekTarget FrameTarget(std::uint64_t frame) {
+    // A replay reaches a moment at the first step of the clock at or after
+    // it, and shows from the first frame that begins after that step. The
+    // clock steps far less than a frame at a time, so a moment just after
+    // the start of the frame before lands on this one.
+    if (frame == 0) return machine::MachineTime{0};
+    return machine::VgaDisplay::FrameMoment(frame - 1) + 1;
 }
 
 std::uint64_t FirstFrameFrom(machine::MachineTime t) {

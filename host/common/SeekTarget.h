@@ -23,6 +23,7 @@ struct SceneStartTarget {
 using SeekTarget = std::variant<machine::MachineTime, SceneStartTarget>;
 
 inline constexpr machine::MachineTime kSeekStep = 5 * machine::kSecond;
+inline constexpr machine::MachineTime kLongFrameStep = machine::kSecond;
 
 // Whole seconds with an optional fraction of up to nine digits (e.g. "12" or
 // "12.5"), nothing else; none for any other text.
@@ -33,8 +34,9 @@ std::optional<std::string> ParseStartAt(std::string_view text, SeekTarget& targe
 // The scene names, comma-separated, for help texts.
 std::string SceneNameList();
 
-// Where a seeking control takes a run that shows machine time `shown`; none
-// when it goes nowhere (the next scene after the last).
+// Where a seeking or stepping control takes a run that shows machine time
+// `shown`; none when it goes nowhere (the next scene after the last, a step
+// back from the first frame).
 std::optional<SeekTarget> TargetOf(PlayerControl control, machine::MachineTime shown, const SceneTimeline& scenes);
 
 // Whether a replay at `now`, with `scenes` following it, has reached `target`.
@@ -44,6 +46,9 @@ bool Reached(const SeekTarget& target, machine::MachineTime now, const SceneTime
 // instead so that the run's last picture is shown (its last frames), or none
 // when the replay already aimed there. Each such replay aims earlier.
 std::optional<SeekTarget> TargetAfterEarlyEnd(const SeekTarget& target, machine::MachineTime end);
+
+// The target that a replay shows frame `frame` of, whole, first.
+SeekTarget FrameTarget(std::uint64_t frame);
 
 // The first frame whose first line is read at or after `t`.
 std::uint64_t FirstFrameFrom(machine::MachineTime t);

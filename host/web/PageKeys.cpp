@@ -14,6 +14,10 @@ constexpr std::array kForward{"ArrowRight"sv};
 constexpr std::array kStart{"Home"sv};
 constexpr std::array kPrevious{"PageUp"sv};
 constexpr std::array kNext{"PageDown"sv};
+constexpr std::array kStepForward{"."sv};
+constexpr std::array kStepBack{","sv};
+constexpr std::array kStepSecondForward{">"sv};
+constexpr std::array kStepSecondBack{"<"sv};
 constexpr std::array kMute{"m"sv, "M"sv};
 constexpr std::array kLouder{"+"sv, "="sv};
 constexpr std::array kSofter{"-"sv, "_"sv};
@@ -32,6 +36,11 @@ const std::array kKeys{
     PageKey{kStart, false, "Home", "seek to the start", PlayerControl::SeekToStart},
     PageKey{kPrevious, false, "PgUp / PgDn", "seek to the previous / next scene", PlayerControl::PreviousScene},
     PageKey{kNext, false, "", "", PlayerControl::NextScene},
+    PageKey{kStepBack, false, ", / .", "pause, then a frame back / forward", PlayerControl::StepBack},
+    PageKey{kStepForward, false, "", "", PlayerControl::StepForward},
+    PageKey{kStepSecondBack, false, "Shift+, / Shift+.", "pause, then a second back / forward",
+            PlayerControl::StepSecondBack},
+    PageKey{kStepSecondForward, false, "", "", PlayerControl::StepSecondForward},
     PageKey{kMute, false, "M", "mute and unmute", PlayerControl::ToggleMute},
     PageKey{kLouder, false, "+ / \u2212", "volume 3 dB up / down", PlayerControl::VolumeUp},
     PageKey{kSofter, false, "", "", PlayerControl::VolumeDown},

@@ -21,6 +21,8 @@ constexpr double kPausePoll = 10;  // milliseconds
 // From a frame's start until the beam has read its last visible line.
 const machine::MachineTime kVisibleLines = VgaDisplay::LineMoment(VgaDisplay::kHeight);
 
+HostClockNs PageClockNs() { return static_cast<HostClockNs>(PageClockSeconds() * machine::kSecond); }
+
 bool CtrlCPressed() { return platform::Keyboard().ctrlCPressed(); }
 
 }  // namespace
@@ -38,15 +40,9 @@ void PagePacer::attach(machine::Machine& machine, std::uint64_t first) {
     nextAction_ = machine.now();
 }
 
-void PagePacer::startClockAt(machine::MachineTime now) {
-    machineOrigin_ = now;
-    clockOrigin_ = PageClockSeconds();
-}
+void PagePacer::startClockAt(machine::MachineTime now) { clock_.startAt(now, PageClockNs()); }
 
-machine::MachineTime PagePacer::clockMachineTime() const {
-    const double elapsed = std::max(0.0, PageClockSeconds() - clockOrigin_);
-    return machineOrigin_ + static_cast<machine::MachineTime>(elapsed * machine::kSecond);
-}
+machine::MachineTime PagePacer::clockMachineTime() const { return clock_.machineTimeAt(PageClockNs()); }
 
 machine::MachineTime PagePacer::shownMachineTime() const {
     if (pausedAt_) return *pausedAt_;
@@ -72,17 +68,13 @@ void PagePacer::pace(machine::MachineTime now) {
     if (controls_.pauseWanted && !controls_.asked) {
         // The frame on the page, or this run's first when it has shown none yet.
         if (!pauseAt_) pauseAt_ = std::max(frames_.shownStart().value_or(firstFrame_), firstFrame_);
-        if (now >= *pauseAt_ + kVisibleLines) holdPaused(now);
+        if (FrameReadWhole(*pauseAt_, now)) holdPaused(now);
         return;
     }
     pauseAt_.reset();
-    const machine::MachineTime heard = clockMachineTime();
-    if (now > heard + kLead) {
-        // Half the lead of sound in hand when the machine goes on.
+    if (const std::optional<machine::MachineTime> until = clock_.waitFor(now, PageClockNs())) {
         if (audio_) audio_->flush();
-        waitUntil(now - kLead / 2);
-    } else if (heard > now + kLongestLag) {
-        startClockAt(now);
+        waitUntil(*until);
     }
 }
 

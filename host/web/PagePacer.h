@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "host/common/DueFrames.h"
+#include "host/common/Pace.h"
 #include "host/common/SeekTarget.h"
 #include "host/web/PageAudio.h"
 #include "host/web/PageCalls.h"
@@ -30,8 +31,6 @@ public:
     static constexpr machine::MachineTime kLead = 50 * machine::kMillisecond;
     // Unpaced to a moment, the frames of this much machine time before it are shown.
     static constexpr machine::MachineTime kWholeFramesBefore = 100 * machine::kMillisecond;
-    // After a longer stall (a hidden tab) the clock's present becomes the new start.
-    static constexpr machine::MachineTime kLongestLag = 250 * machine::kMillisecond;
 
     // Paced when `runTo` is empty, with `audio` (may be null) fed as it goes;
     // otherwise unpaced to `runTo`, then held: at the moment (the first
@@ -78,8 +77,7 @@ private:
     bool held_ = false;
     std::optional<machine::MachineTime> pauseAt_;   // the frame a pause stops on
     std::optional<machine::MachineTime> pausedAt_;  // the frame held while paused
-    machine::MachineTime machineOrigin_ = 0;        // the machine time at clockOrigin_
-    double clockOrigin_ = 0;
+    Pace clock_{kLead, kLead / 2};                  // half the lead of sound in hand when the machine goes on
     double lastYield_ = BrowserSeconds();
 };
 

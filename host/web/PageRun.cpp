@@ -43,10 +43,6 @@ public:
 // returns its exit code, or leaves by SeekRequested.
 int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
     PageRun& run = Run();
-    // The start itself needs no replay: the run is shown from its first frame
-    // (a replay would reach it only after the program's first step, its
-    // calibration of the millisecond wait, some 0.1 s).
-    if (target == SeekTarget{machine::MachineTime{0}}) target.reset();
     const std::optional<SeekTarget>& runTo = run.parameters.runTo;
     std::optional<PageAudio> audio;
     if (!runTo) audio.emplace(outputRateHz);

@@ -43,7 +43,9 @@ void Seek(const host::web::PageSeek& seek) {
 // What a player control does to the page's run; the page's name for what it must do itself, or "".
 const char* Take(host::PlayerControl control) {
     PageRun& run = Run();
-    if (host::Seeks(control)) {
+    if (host::Seeks(control) || host::Steps(control)) {
+        // A step shows its frame paused, whether or not the run was.
+        if (host::Steps(control)) run.controls.pauseWanted = true;
         Seek(control);
         return run.ended ? "replay" : "";
     }

@@ -320,6 +320,48 @@ TEST_F(Player, StartsAtASceneOrShowsTheLastPictureForAMomentPastTheEnd) {
     }
 }
 
+// Frame steps while paused in a chase: "," then "." give the frames N-1 and
+// N of the unseeked run, ten "," steps back give N-1 ... N-10 exactly, each
+// by a replay, and Shift+. goes a second on.
+TEST_F(Player, StepsFramesBackAndForwardExactlyWhilePaused) {
+    Geometry window;
+    long paused = -1;
+    std::vector<std::pair<long, std::vector<std::uint8_t>>> steps;  // the moment paused at and the screen
+    std::vector<std::string> keys = {"comma", "period"};
+    for (int i = 0; i < 10; ++i) keys.push_back("comma");
+    keys.push_back("shift+period");
+    const auto result = RunIntroProcess(RunArguments({"--scale", "1", "--start-at", "spoke-wheels"}), [&](pid_t child) {
+        window = IntroWindow();
+        std::this_thread::sleep_for(500ms);
+        Xdotool("key space");
+        paused = WaitForPauseOtherThan(-1);
+        long last = paused;
+        for (const std::string& key : keys) {
+            Xdotool("key " + key);
+            last = WaitForPauseOtherThan(last);
+            steps.emplace_back(last, Screenshot(unseeked / "step.png"));
+        }
+        Xdotool("key Escape");
+        EndsWithin(child, 10s);
+    });
+    EXPECT_EQ(result.exitCode, 255) << result.err;
+    ASSERT_GE(paused, 0) << result.err;
+    ASSERT_EQ(steps.size(), keys.size());
+    const std::uint64_t n = FrameAtMs(paused);
+    std::vector<std::uint64_t> expected = {n - 1, n};
+    for (std::uint64_t k = 1; k <= 10; ++k) expected.push_back(n - k);
+    expected.push_back(host::FirstFrameFrom(machine::VgaDisplay::FrameMoment(n - 10) + machine::kSecond));
+    // The chase lights a few spokes at a time; the frames stepped through must differ.
+    std::set<std::string> pictures;
+    for (const std::uint64_t frame : expected) pictures.insert(ReadFile(FramePng(unseeked / "frames", frame)));
+    EXPECT_GE(pictures.size(), 3u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i << " (" << keys[i] << ")");
+        EXPECT_EQ(FrameAtMs(steps[i].first), expected[i]);
+        EXPECT_EQ(PixelsDifferingFromFrame(steps[i].second, window, FramePng(unseeked / "frames", expected[i]), 1), 0);
+    }
+}
+
 // Tab while paused: the window widens by the inspector's panel, the run is
 // replayed to the paused frame by a machine that tells its states, and the
 // picture stays that frame as the unseeked run scanned it out.

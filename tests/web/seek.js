@@ -62,4 +62,30 @@ describe('seeking', () => {
       });
     });
   }
+
+  it('"," and "." step paused frames back and forward exactly, by the replay', async () => {
+    const reference = await nativeReference();
+    // In the triple chase, whose frames are lit and black by turns.
+    const url = `${context.site.url}?autostart&start-at=41.5&time-of-day=${kTimeOfDay}`;
+    await withPage(context.browser, url, async (page) => {
+      await page.waitForFunction(() => intro.frame >= 0, { polling: 10, timeout: 5000 });
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.keyboard.press('p');
+      await page.waitForFunction(() => intro.paused, { timeout: 2000 });
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      const n = await page.evaluate(() => intro.frame);
+      const steps = [[',', n - 1], ['.', n]];
+      for (let k = 1; k <= 10; ++k) steps.push([',', n - k]);
+      // The chase lights a few spokes at a time; some of its frames are black.
+      let lit = 0;
+      for (const [key, frame] of steps) {
+        await page.keyboard.press(key);
+        await page.waitForFunction((f) => intro.frame === f && intro.paused, { polling: 10, timeout: 5000 }, frame);
+        const difference = await differingPixels(page, reference.framePath(frame));
+        if (difference.lit) ++lit;
+        assert.equal(difference.count, 0, `after "${key}", frame ${frame} differs from the native one`);
+      }
+      assert.ok(lit >= 3, `only ${lit} of the frames stepped to show something`);
+    });
+  });
 });

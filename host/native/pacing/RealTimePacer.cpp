@@ -23,6 +23,11 @@ constexpr auto kEventLookInterval = std::chrono::milliseconds(4);
 // take more than a second before they take the second one.
 constexpr std::uint64_t kDeviceStarted = 10;
 
+HostClockNs SteadyClockNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 RealTimePacer::RealTimePacer(Window* window, AudioDevice* audio) : window_(window), audio_(audio) {}
@@ -37,21 +42,14 @@ void RealTimePacer::attach(machine::Machine& machine, machine::MachineTime from,
 
 void RealTimePacer::resumeFrom(machine::MachineTime moment) { restartWallClock(moment); }
 
-void RealTimePacer::restartWallClock(machine::MachineTime at) {
-    machineOrigin_ = at;
-    wallOrigin_ = std::chrono::steady_clock::now();
-}
+void RealTimePacer::restartWallClock(machine::MachineTime at) { wallClock_.startAt(at, SteadyClockNs()); }
 
 void RealTimePacer::clockAdvanced(machine::MachineTime now) {
     if (now < nextAction_) return;
     act(now);
 }
 
-machine::MachineTime RealTimePacer::wallClockMachineTime() const {
-    const auto elapsed = std::chrono::steady_clock::now() - wallOrigin_;
-    return machineOrigin_ +
-           static_cast<machine::MachineTime>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-}
+machine::MachineTime RealTimePacer::wallClockMachineTime() const { return wallClock_.machineTimeAt(SteadyClockNs()); }
 
 machine::MachineTime RealTimePacer::shownMoment() const {
     return pacedBySound() ? audio_->heardMoment() : wallClockMachineTime();
@@ -78,11 +76,7 @@ void RealTimePacer::act(machine::MachineTime now) {
 }
 
 void RealTimePacer::paceByWallClock(machine::MachineTime now) {
-    const machine::MachineTime wall = wallClockMachineTime();
-    if (now > wall + kRealTimeLead)
-        sleepUntil(now - kRealTimeLead);
-    else if (wall > now + kLongestLag)
-        restartWallClock(now);
+    if (const std::optional<machine::MachineTime> until = wallClock_.waitFor(now, SteadyClockNs())) sleepUntil(*until);
 }
 
 void RealTimePacer::waitForDevice() {

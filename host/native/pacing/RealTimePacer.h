@@ -7,7 +7,7 @@
 // device), or while the device has stopped asking for sound, the wall clock
 // sets the pace instead: machine time runs kRealTimeLead ahead of it. When
 // the machine is behind, it runs on without sleeping until it has caught up;
-// after a stall of more than kLongestLag (the process stopped, the host busy)
+// after a stall of more than Pace::kLongestLag (the process stopped, the host busy)
 // the wall clock's present becomes the new starting point rather than racing
 // through the time lost.
 
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "host/common/Pace.h"
 #include "host/native/sound/AudioDevice.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
@@ -35,7 +36,6 @@ public:
     static constexpr machine::MachineTime kActionInterval = machine::kMillisecond;
     // Paced by the wall clock, how far machine time runs ahead of it.
     static constexpr machine::MachineTime kRealTimeLead = 40 * machine::kMillisecond;
-    static constexpr machine::MachineTime kLongestLag = 250 * machine::kMillisecond;
     // A device that asks for nothing this long has stalled (a suspended laptop, a server restart).
     static constexpr std::chrono::milliseconds kLongestDeviceSilence{250};
     // A device just started may take longer before it runs steadily.
@@ -85,8 +85,7 @@ private:
     bool deviceStalled_ = false;
     std::uint64_t asksAtStall_ = 0;
     machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
-    machine::MachineTime machineOrigin_ = 0;                      // the machine time at wallOrigin_
-    std::chrono::steady_clock::time_point wallOrigin_;
+    Pace wallClock_{kRealTimeLead, kRealTimeLead};
     std::chrono::steady_clock::time_point nextEventLook_;
     PacingReport report_;
 };

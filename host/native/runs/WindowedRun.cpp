@@ -23,14 +23,6 @@ void LogSeekWhenTiming(std::chrono::steady_clock::time_point asked) {
     std::fprintf(stderr, "intro: seek shown after %.1f ms\n", std::chrono::duration<double, std::milli>(took).count());
 }
 
-// A seek target that lands on the frame beginning at `start`: a replay shows
-// the first frame from the moment it reaches the target on, and the clock
-// may step past the frame's own moment, but not past a whole frame.
-SeekTarget LandingOn(machine::MachineTime start) {
-    const std::uint64_t frame = FirstFrameFrom(start);
-    return frame == 0 ? machine::MachineTime{0} : machine::VgaDisplay::FrameMoment(frame - 1) + 1;
-}
-
 double Ms(machine::MachineTime duration) { return static_cast<double>(duration) / machine::kMillisecond; }
 
 // With INTRO_TIMING set, what the sound device met: the sound lost to gaps
@@ -124,15 +116,16 @@ void WindowedRun::showFrom(std::uint64_t first) {
     // The card's output paces the run; a machine without one is paced by the wall clock.
     pacer_.attach(*machine_, from, sound_ && machine_->card());
     // A seek while paused pauses again on the target's frame.
-    if (pausedAt_) pauseAt_ = from;
+    if (pausedAt_ || pauseOnArrival_) pauseAt_ = from;
     pausedAt_.reset();
+    pauseOnArrival_ = false;
     updateTitle();
 }
 
 void WindowedRun::playing(machine::MachineTime now) {
     if (pauseAt_) {
         // The pause shows its own frame, once the beam has read it whole.
-        if (now >= *pauseAt_ + machine::VgaDisplay::LineMoment(machine::VgaDisplay::kHeight)) pauseUntilKey();
+        if (FrameReadWhole(*pauseAt_, now)) pauseUntilKey();
         return;
     }
     pacer_.clockAdvanced(now);
@@ -153,9 +146,11 @@ void WindowedRun::graphicsCalled(machine::MachineTime, std::string_view) {
 }
 
 void WindowedRun::take(PlayerControl control) {
-    if (Seeks(control)) {
+    if (Seeks(control) || Steps(control)) {
         const std::optional<SeekTarget> target = TargetOf(control, shownMoment(), scenes_);
         if (!target) return;
+        // A step shows its frame paused, whether or not the run was.
+        if (Steps(control)) pauseOnArrival_ = true;
         seekAsked_ = std::chrono::steady_clock::now();
         throw SeekRequested{*target, machine_->now()};
     }
@@ -167,7 +162,7 @@ void WindowedRun::take(PlayerControl control) {
         case PlayerControl::SaveScreenshot: saveScreenshot(); break;
         case PlayerControl::ToggleInspector:
             // The window opened it; the run is replayed to the frame shown by a machine that tells its states.
-            if (window_.inspecting()) throw SeekRequested{LandingOn(shownMoment()), machine_->now()};
+            if (window_.inspecting()) throw SeekRequested{FrameTarget(FirstFrameFrom(shownMoment())), machine_->now()};
             break;
         default: break;
     }

@@ -72,6 +72,7 @@ private:
     bool filesFinished_ = false;
     std::optional<machine::MachineTime> pauseAt_;   // the moment a pause asked for stops the wall clock at
     std::optional<machine::MachineTime> pausedAt_;  // where the wall clock stopped, while paused
+    bool pauseOnArrival_ = false;                   // a frame step's replay pauses on its target
     std::optional<std::chrono::steady_clock::time_point> seekAsked_;  // until the seek's first frame shows
 };
 

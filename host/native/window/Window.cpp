@@ -41,9 +41,14 @@ bool EndsTheRun(const SDL_Keysym& key) {
 }
 
 // The player's keys; none for the others. Pause without Ctrl pauses, as the
-// PC's BIOS did; "=" is "+" without Shift.
+// PC's BIOS did; "=" is "+" without Shift; Shift makes a frame step a second.
 std::optional<PlayerControl> ControlOf(const SDL_Keysym& key) {
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
     switch (key.sym) {
+        case SDLK_PERIOD: return shift ? PlayerControl::StepSecondForward : PlayerControl::StepForward;
+        case SDLK_COMMA: return shift ? PlayerControl::StepSecondBack : PlayerControl::StepBack;
+        case SDLK_GREATER: return PlayerControl::StepSecondForward;
+        case SDLK_LESS: return PlayerControl::StepSecondBack;
         case SDLK_PAUSE:
         case SDLK_SPACE: return PlayerControl::TogglePause;
         case SDLK_LEFT: return PlayerControl::SeekBack;
