@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -390,14 +391,32 @@ TEST_F(Player, TabWhilePausedWidensTheWindowByThePanelBesideTheSameFrame) {
     ASSERT_GE(paused, 1000);
     EXPECT_EQ(pausedAfterTab, paused) << "the replay for the states landed on another frame";
     EXPECT_EQ(PixelsDifferingFromFrame(screen, after, FramePng(unseeked / "frames", FrameAtMs(paused)), 1), 0);
-    // The panel: every colour of the palette shown as a swatch, the 16 of the caption's palette among them.
-    std::set<std::uint32_t> colours;
-    for (int y = after.y; y < after.y + after.height; ++y)
-        for (int x = after.x + 640; x < after.x + after.width; ++x) {
-            const std::size_t at = 3 * (static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x));
-            colours.insert(std::uint32_t{screen[at]} << 16 | std::uint32_t{screen[at + 1]} << 8 | screen[at + 2]);
-        }
-    EXPECT_GE(colours.size(), 16u);
+    // The panel's swatches: the 16 colours of the frame's palette as a headless run's --state gives them.
+    ASSERT_EQ(RunIntroProcess(RunArguments({"--headless", "--state", (unseeked / "s.jsonl").string()})).exitCode, 0);
+    const std::vector<std::string> states = Lines(ReadFile(unseeked / "s.jsonl"));
+    const std::uint64_t frame = FrameAtMs(paused);
+    ASSERT_LT(frame, states.size());
+    const std::string& state = states[frame];
+    ASSERT_TRUE(state.starts_with("{\"frame\":" + std::to_string(frame) + ",")) << state.substr(0, 40);
+    const std::size_t from = state.find("\"colours\":[") + 11;
+    std::string numbers = state.substr(from, state.find("]]", from) - from);
+    std::replace_if(
+        numbers.begin(), numbers.end(), [](char c) { return c == '[' || c == ']' || c == ','; }, ' ');
+    std::istringstream colours(numbers);
+    for (int entry = 0; entry < 16; ++entry) {
+        int levels[3] = {};
+        colours >> levels[0] >> levels[1] >> levels[2];
+        ASSERT_TRUE(colours) << "entry " << entry << " in " << state.substr(0, 400);
+        int pixels = 0;
+        for (int y = after.y; y < after.y + after.height; ++y)
+            for (int x = after.x + 640; x < after.x + after.width; ++x) {
+                const std::size_t at = 3 * (static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x));
+                bool same = true;
+                for (int c = 0; c < 3; ++c) same = same && screen[at + c] == (levels[c] << 2 | levels[c] >> 4);
+                pixels += same;
+            }
+        EXPECT_GE(pixels, 100) << "no swatch of entry " << entry;
+    }
 }
 
 // Without the inspector's module beside the program, Tab says so in one
