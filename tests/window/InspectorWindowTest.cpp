@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "VirtualDisplayTest.h"
+#include "OpenWindowTest.h"
 #include "host/native/window/InspectorPanel.h"
 #include "host/native/window/Window.h"
 #include "machine/VgaDisplay.h"
@@ -86,32 +86,25 @@ int ColoursInPanel(const host::WindowCapture& shown, const machine::MachineState
     return found;
 }
 
-class InspectorWindowTest : public window_test::VirtualDisplayTest {
+class InspectorWindowTest : public window_test::OpenWindowTest {
 protected:
     void SetUp() override {
-        VirtualDisplayTest::SetUp();
+        OpenWindowTest::SetUp();
         if (IsSkipped()) return;
+        // At its own size, the picture lies at (0, 0) with the panel from x = 640.
+        window.reset();
         std::string whyNot;
         window = host::Window::Open(whyNot, {.scale = 1});
         ASSERT_NE(window, nullptr) << whyNot;
-        platform::Keyboard().clear();
     }
     void pressTab() {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.windowID = window->id();
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = SDLK_TAB;
-        event.key.keysym.scancode = SDL_SCANCODE_TAB;
-        SDL_PushEvent(&event);
+        pushKey(SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE);
         window->pumpEvents();
     }
     void scanOut(const machine::MachineState& state, const std::vector<std::uint32_t>& picture) {
         window->inspectorStates().stateAt(state);
         window->frameScannedOut(ScannedFrame{state.frame, state.time, picture, false});
     }
-
-    std::unique_ptr<host::Window> window;
 };
 
 TEST_F(InspectorWindowTest, TabWidensTheWindowByThePanelOfTheFrameShownAndThePictureKeepsItsPixels) {
