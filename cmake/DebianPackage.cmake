@@ -15,8 +15,10 @@ one machine clock at the pace of a period PC.
 .
 It plays in a window with sound, in real time, or headless writes its
 frames, its sound, a trace of its port and graphics calls, or a video
-recording, exactly and as fast as the computer can. The video recorder's
-libraries are recommended: only a recording needs them.")
+recording, exactly and as fast as the computer can. The window's inspector
+shows the machine's palette, voices and output beside the picture. The
+libraries of the video recorder and of the inspector are recommended: only
+a recording or the opened inspector needs them.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -31,7 +33,7 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/DebianPackageSetup.cmake
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianPackageFiles.cmake)
 set(CPACK_INTRO_VERSION_FILE ${INTRO_VERSION_FILE})
 set(CPACK_INTRO_EXECUTABLE ${CMAKE_BINARY_DIR}/intro)
-set(CPACK_INTRO_MODULE ${CMAKE_BINARY_DIR}/intro-video.so)
+set(CPACK_INTRO_MODULES ${CMAKE_BINARY_DIR}/intro-video.so ${CMAKE_BINARY_DIR}/intro-inspector.so)
 set(CPACK_INTRO_WORK_FOLDER ${CMAKE_BINARY_DIR}/package-dependencies)
 set(CPACK_INTRO_MANDIR ${CMAKE_INSTALL_MANDIR})
 set(CPACK_INTRO_DOCDIR ${CMAKE_INSTALL_DOCDIR})

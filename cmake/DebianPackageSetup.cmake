@@ -1,7 +1,8 @@
 # Read by cpack before it makes the Debian package: the version the build
 # wrote, and the dependencies dpkg-shlibdeps works out from the built program.
-# The executable's libraries are required; the video module's (FFmpeg's) are
-# only recommended, since only a recording loads the module.
+# The executable's libraries are required; the modules' (FFmpeg's for the
+# video recorder, ImGui's for the inspector) are only recommended, since only
+# a recording or the opened inspector loads them.
 file(STRINGS ${CPACK_INTRO_VERSION_FILE} CPACK_PACKAGE_VERSION LIMIT_COUNT 1)
 set(CPACK_DEBIAN_PACKAGE_VERSION ${CPACK_PACKAGE_VERSION})
 
@@ -35,21 +36,24 @@ intro_library_packages(${CPACK_INTRO_EXECUTABLE} required)
 intro_owning_package(${CPACK_INTRO_SDL_LIBRARY} sdl)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${required}, ${sdl}")
 
-# The module's libraries less those the executable requires already.
+# The modules' libraries less those the executable requires already, each once.
 function(intro_package_names dependencies variable)
   string(REGEX REPLACE " \\([^)]*\\)" "" names "${dependencies}")
   string(REPLACE ", " ";" names "${names}")
   set(${variable} "${names}" PARENT_SCOPE)
 endfunction()
-intro_package_names("${CPACK_DEBIAN_PACKAGE_DEPENDS}" required_names)
-intro_library_packages(${CPACK_INTRO_MODULE} recorder)
-string(REPLACE ", " ";" recorder "${recorder}")
+intro_package_names("${CPACK_DEBIAN_PACKAGE_DEPENDS}" known_names)
 set(recommended "")
-foreach(dependency IN LISTS recorder)
-  intro_package_names("${dependency}" package)
-  list(FIND required_names ${package} at)
-  if(at EQUAL -1)
-    list(APPEND recommended "${dependency}")
-  endif()
+foreach(module IN LISTS CPACK_INTRO_MODULES)
+  intro_library_packages(${module} needed)
+  string(REPLACE ", " ";" needed "${needed}")
+  foreach(dependency IN LISTS needed)
+    intro_package_names("${dependency}" package)
+    list(FIND known_names ${package} at)
+    if(at EQUAL -1)
+      list(APPEND recommended "${dependency}")
+      list(APPEND known_names ${package})
+    endif()
+  endforeach()
 endforeach()
 list(JOIN recommended ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)

@@ -36,4 +36,17 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// The sample at a 20-bit address of the memory's bytes, scaled to 16 bits.
+// In 16-bit mode the address counts samples within its 256 KiB bank, each a
+// little-endian pair (assumed, see Gf1Card.h).
+template <bool kSixteenBit>
+int Gf1SampleAt(const std::uint8_t* memory, std::uint32_t address) {
+    if constexpr (kSixteenBit) {
+        const std::uint32_t byte = (address & 0xC0000) | ((address & 0x1FFFF) << 1);
+        return static_cast<std::int16_t>(memory[byte] | memory[byte + 1] << 8);
+    } else {
+        return static_cast<std::int8_t>(memory[address]) * 256;
+    }
+}
+
 }  // namespace machine

@@ -11,19 +11,6 @@ namespace {
 
 constexpr std::uint32_t kNoBoundary = std::numeric_limits<std::uint32_t>::max();
 
-// The sample at a 20-bit address, scaled to 16 bits. In 16-bit mode the
-// address counts samples within its 256 KiB bank, each a little-endian pair
-// (assumed, see Gf1Card.h).
-template <bool kSixteenBit>
-int SampleAt(const std::uint8_t* memory, std::uint32_t address) {
-    if constexpr (kSixteenBit) {
-        const std::uint32_t byte = (address & 0xC0000) | ((address & 0x1FFFF) << 1);
-        return static_cast<std::int16_t>(memory[byte] | memory[byte + 1] << 8);
-    } else {
-        return static_cast<std::int8_t>(memory[address]) * 256;
-    }
-}
-
 // The inner loop: interpolates between the sample at the address and the
 // next by the 9 fraction bits, weights it for both channels and steps.
 template <bool kSixteenBit, bool kBackward>
@@ -32,8 +19,8 @@ Gf1Address MixRun(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* me
     for (std::uint32_t tick = 0; tick < ticks; ++tick) {
         const std::uint32_t address =
             (static_cast<std::uint32_t>(position) >> kAddressFractionBits) & Gf1Memory::kAddressMask;
-        const int here = SampleAt<kSixteenBit>(memory, address);
-        const int next = SampleAt<kSixteenBit>(memory, (address + 1) & Gf1Memory::kAddressMask);
+        const int here = Gf1SampleAt<kSixteenBit>(memory, address);
+        const int next = Gf1SampleAt<kSixteenBit>(memory, (address + 1) & Gf1Memory::kAddressMask);
         const int sample = here + (((next - here) * (position & (kOneSample - 1))) >> kAddressFractionBits);
         mix[2 * tick] += (sample * gains.left) >> kGainShift;
         mix[2 * tick + 1] += (sample * gains.right) >> kGainShift;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,6 +369,103 @@ TEST_F(Player, StepsFramesBackAndForwardExactlyWhilePaused) {
         EXPECT_EQ(FrameAtMs(steps[i].first), expected[i]);
         EXPECT_EQ(PixelsDifferingFromFrame(steps[i].second, window, FramePng(reference / "frames", expected[i]), 1), 0);
     }
+}
+
+// Tab while paused: the window widens by the inspector's panel, the run is
+// replayed to the paused frame by a machine that tells its states, and the
+// picture stays that frame as the unseeked run scanned it out.
+TEST_F(Player, TabWhilePausedWidensTheWindowByThePanelBesideTheSameFrame) {
+    Geometry before, after;
+    long paused = -1, pausedAfterTab = -1;
+    std::vector<std::uint8_t> screen;
+    bool ended = false;
+    const auto result = RunIntroProcess(RunArguments({"--scale", "1"}), [&](pid_t child) {
+        before = IntroWindow();
+        std::this_thread::sleep_for(kInFirstCaption);
+        Xdotool("key space");
+        paused = WaitForPauseOtherThan(-1);
+        Xdotool("key Tab");
+        // The replay to the paused frame takes some milliseconds.
+        std::this_thread::sleep_for(1s);
+        after = IntroWindow();
+        pausedAfterTab = PausedAtMs(IntroTitle());
+        screen = Screenshot(unseeked / "inspector.png");
+        Xdotool("key Escape");
+        ended = EndsWithin(child, 10s);
+    });
+    ASSERT_TRUE(ended) << result.err;
+    EXPECT_EQ(after.width, before.width + 480);
+    EXPECT_EQ(after.height, before.height);
+    ASSERT_GE(paused, 1000);
+    EXPECT_EQ(pausedAfterTab, paused) << "the replay for the states landed on another frame";
+    EXPECT_EQ(PixelsDifferingFromFrame(screen, after, FramePng(unseeked / "frames", FrameAtMs(paused)), 1), 0);
+    // The panel's swatches: the 16 colours of the frame's palette as a headless run's --state gives them.
+    ASSERT_EQ(RunIntroProcess(RunArguments({"--headless", "--state", (unseeked / "s.jsonl").string()})).exitCode, 0);
+    const std::vector<std::string> states = Lines(ReadFile(unseeked / "s.jsonl"));
+    const std::uint64_t frame = FrameAtMs(paused);
+    ASSERT_LT(frame, states.size());
+    const std::string& state = states[frame];
+    ASSERT_TRUE(state.starts_with("{\"frame\":" + std::to_string(frame) + ",")) << state.substr(0, 40);
+    const std::size_t from = state.find("\"colours\":[") + 11;
+    std::string numbers = state.substr(from, state.find("]]", from) - from);
+    std::replace_if(
+        numbers.begin(), numbers.end(), [](char c) { return c == '[' || c == ']' || c == ','; }, ' ');
+    std::istringstream colours(numbers);
+    for (int entry = 0; entry < 16; ++entry) {
+        int levels[3] = {};
+        colours >> levels[0] >> levels[1] >> levels[2];
+        ASSERT_TRUE(colours) << "entry " << entry << " in " << state.substr(0, 400);
+        int pixels = 0;
+        for (int y = after.y; y < after.y + after.height; ++y)
+            for (int x = after.x + 640; x < after.x + after.width; ++x) {
+                const std::size_t at = 3 * (static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x));
+                bool same = true;
+                for (int c = 0; c < 3; ++c) same = same && screen[at + c] == (levels[c] << 2 | levels[c] >> 4);
+                pixels += same;
+            }
+        EXPECT_GE(pixels, 100) << "no swatch of entry " << entry;
+    }
+}
+
+// Without the inspector's module beside the program, Tab says so in one
+// line and the run goes on in its window as it was.
+using PlayerWithoutInspector = WatchedIntroTest;
+TEST_F(PlayerWithoutInspector, TabSaysSoInOneLineAndTheRunGoesOn) {
+    TemporaryFolder bin;
+    std::filesystem::copy_file(INTRO_EXECUTABLE, bin / "intro");
+    Geometry before, after;
+    std::string title;
+    bool ended = false;
+    std::string copy = (bin / "intro").string();
+    std::vector<std::string> arguments = RunArguments({"--scale", "1"});
+    const auto result = RunIntroProcess(
+        {},
+        [&](pid_t child) {
+            before = IntroWindow();
+            Xdotool("key Tab");
+            for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+                 std::chrono::steady_clock::now() < deadline && title.find("by the one") == std::string::npos;
+                 std::this_thread::sleep_for(20ms))
+                title = IntroTitle();
+            after = IntroWindow();
+            Xdotool("key Escape");
+            ended = EndsWithin(child, 10s);
+        },
+        [&] {
+            std::vector<char*> argv{copy.data()};
+            for (std::string& argument : arguments) argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            ::execv(copy.c_str(), argv.data());
+            std::_Exit(127);
+        });
+    ASSERT_TRUE(ended) << result.err;
+    EXPECT_EQ(result.exitCode, 255) << "Esc";
+    EXPECT_NE(title.find("by the one"), std::string::npos) << "the run did not go on to the second caption";
+    EXPECT_EQ(after.width, before.width);
+    const std::string expected = "intro: the inspector is not available (" + (bin / "intro-inspector.so").string() +
+                                 ": cannot open shared object file: No such file or directory); the run goes on "
+                                 "without it\n";
+    EXPECT_EQ(result.err, expected);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "VirtualDisplayTest.h"
+#include "OpenWindowTest.h"
 #include "host/common/WindowScale.h"
 #include "host/native/window/Window.h"
 #include "platform/BreakState.h"
@@ -41,38 +41,7 @@ int PixelsDifferingFrom(const host::WindowCapture& shown, const std::vector<std:
     return differing;
 }
 
-class WindowTest : public window_test::VirtualDisplayTest {
-protected:
-    void SetUp() override {
-        VirtualDisplayTest::SetUp();
-        if (IsSkipped()) return;
-        std::string whyNot;
-        window = host::Window::Open(whyNot);
-        ASSERT_NE(window, nullptr) << whyNot;
-        platform::Keyboard().clear();
-    }
-    void TearDown() override { platform::Keyboard().clear(); }
-
-    void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.windowID = window->id();
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.mod = mod;
-        SDL_PushEvent(&event);
-    }
-    void pushWindowEvent(Uint8 what) {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = window->id();
-        event.window.event = what;
-        SDL_PushEvent(&event);
-    }
-
-    std::unique_ptr<host::Window> window;
-};
+using WindowTest = window_test::OpenWindowTest;
 
 TEST_F(WindowTest, OpensAtTheWholeFactorThatFitsTheScreenAndShowsTheFrameExactly) {
     int width = 0, height = 0;

@@ -9,6 +9,7 @@
 #include "host/native/files/HostDrive.h"
 #include "host/native/files/PartialOutput.h"
 #include "host/native/recording/VideoRecording.h"
+#include "host/native/window/InspectorPanel.h"
 #include "intro/Program.h"
 
 namespace host {
@@ -93,7 +94,8 @@ std::optional<std::string> FindOutputClash(const Options& options) {
     const std::vector<NamedPath> inputs = InputsOf(HostDrive(options.dosDirectory, options.driveC));
     std::error_code noExecutable;
     const std::vector<NamedPath> program{{"the program itself", fs::read_symlink("/proc/self/exe", noExecutable)},
-                                         {"the program's video recorder", VideoModulePath()}};
+                                         {"the program's video recorder", VideoModulePath()},
+                                         {"the program's inspector", InspectorModulePath()}};
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const NamedPath& output = outputs[i];
         // Checked while every open descriptor is one the run was started with.

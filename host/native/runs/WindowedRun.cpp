@@ -70,7 +70,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     scenes_.restart();
     window_.restart();
     devices_.emplace(window_, sound_ ? static_cast<machine::AudioSink&>(*sound_) : noSound_, noTrace_,
-                     OutputGate::Shift::No);
+                     window_.inspectorStates(), OutputGate::Shift::No);
 
     FrameFanOut frames;
     AudioFanOut audio;
@@ -79,10 +79,13 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     frames.add(*devices_);
     if (sound_) audio.add(*devices_);
     if (!filesFinished_) files_.connectTo(frames, audio, trace, states);
+    // The machine assembles states only for the inspector open when it starts.
+    if (window_.inspecting()) states.add(*devices_);
     SeekReplay replay(*this, *devices_, scenes_, console_);
     trace.add(scenes_);
     trace.add(replay);
     trace.add(*this);
+    trace.add(window_.inspectorStates());
     const machine::MachineOutputs outputs{.frames = &frames,
                                           .audio = audio.empty() ? nullptr : &audio,
                                           .trace = &trace,
@@ -91,6 +94,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
                                           .clockListener = &replay,
                                           .state = states.empty() ? nullptr : &states};
     machine::Machine machine(config_, drive, outputs);
+    window_.inspectorStates().readSamplesFrom(machine.card() ? machine.card()->memory().bytes() : nullptr);
     machine_ = &machine;
     replay_ = &replay;
     replay.start(machine, target);
@@ -101,6 +105,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     finishFiles(machine.now());
     machine_ = nullptr;
     replay_ = nullptr;
+    window_.inspectorStates().readSamplesFrom(nullptr);
     return exitCode;
 }
 
@@ -155,6 +160,10 @@ void WindowedRun::take(PlayerControl control) {
         case PlayerControl::VolumeUp: volume_.louder(); break;
         case PlayerControl::VolumeDown: volume_.softer(); break;
         case PlayerControl::SaveScreenshot: saveScreenshot(); break;
+        case PlayerControl::ToggleInspector:
+            // The window opened it; the run is replayed to the frame shown by a machine that tells its states.
+            if (window_.inspecting()) throw SeekRequested{FrameTarget(FirstFrameFrom(shownMoment())), machine_->now()};
+            break;
         default: break;
     }
     if (sound_) sound_->setGain(volume_.gain());

@@ -28,6 +28,7 @@ namespace host {
     X(GetWindowFlags)           \
     X(GetWindowID)              \
     X(GetWindowPixelFormat)     \
+    X(GetWindowPosition)        \
     X(GetWindowSize)            \
     X(GetWindowSurface)         \
     X(InitSubSystem)            \
@@ -44,6 +45,8 @@ namespace host {
     X(SetHint)                  \
     X(SetRenderDrawColor)       \
     X(SetWindowFullscreen)      \
+    X(SetWindowPosition)        \
+    X(SetWindowSize)            \
     X(SetWindowTitle)           \
     X(UnlockAudioDevice)        \
     X(UpdateTexture)            \

@@ -19,6 +19,7 @@ std::unique_ptr<RendererPicture> RendererPicture::For(SDL_Window* window, std::s
 }
 
 RendererPicture::~RendererPicture() {
+    if (panelTexture_) Sdl().DestroyTexture(panelTexture_);
     Sdl().DestroyTexture(texture_);
     Sdl().DestroyRenderer(renderer_);
 }
@@ -33,15 +34,37 @@ void RendererPicture::redraw() {
     Sdl().RenderPresent(renderer_);
 }
 
+void RendererPicture::showPanel(const WindowCapture& panel) {
+    if (panelTexture_ && (panel.width != panel_.width || panel.height != panel_.height)) {
+        Sdl().DestroyTexture(panelTexture_);
+        panelTexture_ = nullptr;
+    }
+    panel_ = panel;
+    if (panel_.width > 0 && panel_.height > 0) {
+        // Without a texture for it the window goes on without the panel.
+        if (!panelTexture_)
+            panelTexture_ = Sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                panel_.width, panel_.height);
+        if (panelTexture_)
+            Sdl().UpdateTexture(panelTexture_, nullptr, panel_.pixels.data(),
+                                panel_.width * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    redraw();
+}
+
 void RendererPicture::render() {
     int width = 0;
     int height = 0;
     Sdl().GetRendererOutputSize(renderer_, &width, &height);
-    const PictureRect rect = CentredPicture(width, height);
+    const PictureRect rect = placeIn(width, height);
     const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
     Sdl().SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     Sdl().RenderClear(renderer_);
     Sdl().RenderCopy(renderer_, texture_, nullptr, &target);
+    if (panelTexture_) {
+        const SDL_Rect panel{width - panel_.width, 0, panel_.width, panel_.height};
+        Sdl().RenderCopy(renderer_, panelTexture_, nullptr, &panel);
+    }
 }
 
 WindowCapture RendererPicture::capture() {

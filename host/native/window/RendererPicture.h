@@ -1,6 +1,7 @@
 #pragma once
 // The picture through SDL's renderer: copied into a streaming texture, which
-// the renderer scales onto the cleared window for every frame shown.
+// the renderer scales onto the cleared window for every frame shown; the
+// panel likewise, unscaled.
 
 #include "host/native/window/WindowPicture.h"
 
@@ -17,6 +18,7 @@ public:
     void show(std::span<const std::uint32_t> pixels) override;
     void redraw() override;
     WindowCapture capture() override;
+    void showPanel(const WindowCapture& panel) override;
 
 private:
     RendererPicture(SDL_Renderer* renderer, SDL_Texture* texture) : renderer_(renderer), texture_(texture) {}
@@ -24,6 +26,7 @@ private:
 
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
+    SDL_Texture* panelTexture_ = nullptr;  // the panel's pixels, while there is one
 };
 
 }  // namespace host

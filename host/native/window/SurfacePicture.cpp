@@ -60,7 +60,7 @@ void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
         std::copy(pixels.begin(), pixels.end(), shown_.begin());
         return redraw();
     }
-    const PictureRect place = CentredPicture(surface->w, surface->h);
+    const PictureRect place = placeIn(surface->w, surface->h);
     if (place.width < kPictureWidth) {
         // A window smaller than the picture: seldom, and every row moves, so all of it is drawn again.
         std::copy(pixels.begin(), pixels.end(), shown_.begin());
@@ -96,24 +96,48 @@ void SurfacePicture::show(std::span<const std::uint32_t> pixels) {
 void SurfacePicture::redraw() {
     SDL_Surface* surface = Sdl().GetWindowSurface(window_);
     if (!surface) return;
-    // Black around the picture; the picture itself covers the rest.
-    const PictureRect place = CentredPicture(surface->w, surface->h);
-    const SDL_Rect borders[] = {{0, 0, surface->w, place.y},
-                                {0, place.y + place.height, surface->w, surface->h - place.y - place.height},
+    // Black around the picture, up to the panel; the picture and the panel cover the rest.
+    const PictureRect place = placeIn(surface->w, surface->h);
+    const int area = surface->w - panel_.width;
+    const SDL_Rect borders[] = {{0, 0, area, place.y},
+                                {0, place.y + place.height, area, surface->h - place.y - place.height},
                                 {0, place.y, place.x, place.height},
-                                {place.x + place.width, place.y, surface->w - place.x - place.width, place.height}};
+                                {place.x + place.width, place.y, area - place.x - place.width, place.height}};
     Sdl().FillRects(surface, borders, 4, 0);
     if (place.width < kPictureWidth)
         drawScaledDown(*surface);
     else
         drawRows(*surface, 0, kPictureHeight);
+    drawPanel(*surface);
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
     Sdl().UpdateWindowSurface(window_);
 }
 
+void SurfacePicture::showPanel(const WindowCapture& panel) {
+    const bool resized = panel.width != panel_.width;
+    panel_ = panel;
+    SDL_Surface* surface = Sdl().GetWindowSurface(window_);
+    if (!surface) return;
+    // A panel of another width moves the picture's area: all of it is drawn again.
+    if (resized || surface->w != drawnWidth_ || surface->h != drawnHeight_) return redraw();
+    if (const SDL_Rect drawn = drawPanel(*surface); drawn.w > 0 && drawn.h > 0)
+        Sdl().UpdateWindowSurfaceRects(window_, &drawn, 1);
+}
+
+SDL_Rect SurfacePicture::drawPanel(SDL_Surface& surface) const {
+    const int left = std::max(0, surface.w - panel_.width);
+    const int width = std::min(surface.w, panel_.width);
+    // The panel is drawn for the window's size; while a resize is on its way the two may differ.
+    const int height = std::min(surface.h, panel_.height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(RowOf(surface, y) + left, panel_.pixels.data() + static_cast<std::ptrdiff_t>(y) * panel_.width,
+                    static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    return SDL_Rect{left, 0, width, height};
+}
+
 void SurfacePicture::drawRows(SDL_Surface& surface, int first, int last) const {
-    const PictureRect place = CentredPicture(surface.w, surface.h);
+    const PictureRect place = placeIn(surface.w, surface.h);
     const int factor = place.width / kPictureWidth;
     const int left = std::max(0, place.x);
     const std::size_t scaledBytes =
@@ -131,7 +155,7 @@ void SurfacePicture::drawRows(SDL_Surface& surface, int first, int last) const {
 }
 
 void SurfacePicture::drawScaledDown(SDL_Surface& surface) const {
-    const PictureRect place = CentredPicture(surface.w, surface.h);
+    const PictureRect place = placeIn(surface.w, surface.h);
     // The picture's columns [columnStart[x], columnStart[x + 1]) make up column x of the window.
     std::vector<int> columnStart(static_cast<std::size_t>(place.width) + 1);
     for (int x = 0; x <= place.width; ++x) columnStart[static_cast<std::size_t>(x)] = x * kPictureWidth / place.width;

@@ -19,6 +19,7 @@ public:
     void show(std::span<const std::uint32_t> pixels) override;
     void redraw() override;
     WindowCapture capture() override;
+    void showPanel(const WindowCapture& panel) override;
 
 private:
     explicit SurfacePicture(SDL_Window* window);
@@ -27,6 +28,8 @@ private:
     // The whole picture shown, in a framebuffer smaller than it: each pixel
     // the average of the picture's pixels it covers, so thin lines stay seen.
     void drawScaledDown(SDL_Surface& surface) const;
+    // The panel at the framebuffer's right edge; the part it covers.
+    SDL_Rect drawPanel(SDL_Surface& surface) const;
 
     SDL_Window* window_;
     std::vector<std::uint32_t> shown_;

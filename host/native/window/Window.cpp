@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -62,6 +63,7 @@ std::optional<PlayerControl> ControlOf(const SDL_Keysym& key) {
         case SDLK_MINUS:
         case SDLK_KP_MINUS: return PlayerControl::VolumeDown;
         case SDLK_F12: return PlayerControl::SaveScreenshot;
+        case SDLK_TAB: return PlayerControl::ToggleInspector;
         default: return std::nullopt;
     }
 }
@@ -194,7 +196,10 @@ void Window::frameScannedOut(const machine::ScannedFrame& frame) { waiting_.fram
 void Window::presentDue(machine::MachineTime shownUpTo) {
     if (lost_) return;
     const std::optional<DueFrames::Due> due = waiting_.takeDue(shownUpTo);
-    if (!due || !due->picture) return;
+    if (!due) return;
+    // A repeated picture still has a state of its own.
+    if (inspecting_ && !DuringDisplayCall([this] { drawPanel(); })) return loseDisplay();
+    if (!due->picture) return;
     const std::vector<std::uint32_t>* pixels = due->picture;
     if (!DuringDisplayCall([&] { picture_->show(*pixels); })) return loseDisplay();
     if (!presentedAny_) {
@@ -236,7 +241,56 @@ void Window::pressed(const SDL_Event& event) {
         platform::Keyboard().pressCtrlC();
         return;
     }
-    if (const std::optional<PlayerControl> control = ControlOf(event.key.keysym)) controls_.push_back(*control);
+    const std::optional<PlayerControl> control = ControlOf(event.key.keysym);
+    if (!control) return;
+    // The window opens the inspector itself; the run hears of it too.
+    if (*control == PlayerControl::ToggleInspector) toggleInspector();
+    controls_.push_back(*control);
+}
+
+void Window::toggleInspector() {
+    if (lost_) return;
+    if (!inspecting_ && !panel_) {
+        std::string whyNot;
+        panel_ = OpenInspectorPanel(whyNot);
+        if (!panel_) {
+            std::fprintf(stderr, "intro: the inspector is not available (%s); the run goes on without it\n",
+                         whyNot.c_str());
+            return;
+        }
+    }
+    inspecting_ = !inspecting_;
+    states_.keep(inspecting_);
+    const bool kept = DuringDisplayCall([this] {
+        // A window of the picture's own size widens by the panel, so the
+        // picture keeps its factor and its place; fullscreen, the panel takes
+        // the screen's right edge.
+        if (!fullscreen()) {
+            int width = 0, height = 0;
+            size(width, height);
+            const int widened = std::max(width + (inspecting_ ? 1 : -1) * InspectorPanel::kWidth, 1);
+            Sdl().SetWindowSize(window_, widened, height);
+            // Moved left as far as the widened window needs to stay on the screen.
+            int x = 0, y = 0;
+            Sdl().GetWindowPosition(window_, &x, &y);
+            const SDL_Rect area = UsableArea();
+            if (x + widened > area.x + area.w)
+                Sdl().SetWindowPosition(window_, std::max(area.x, area.x + area.w - widened), y);
+        }
+        if (inspecting_)
+            drawPanel();
+        else
+            picture_->showPanel({});
+    });
+    if (!kept) loseDisplay();
+}
+
+void Window::drawPanel() {
+    int width = 0, height = 0;
+    Sdl().GetWindowSize(window_, &width, &height);
+    const std::optional<std::uint64_t> shown = waiting_.shownNumber();
+    const InspectedFrame* frame = shown && waiting_.shownStart() ? states_.of(*shown) : nullptr;
+    picture_->showPanel(panel_->draw(frame, height, picture_->placeIn(width, height)));
 }
 
 std::optional<PlayerControl> Window::waitForKey() {
@@ -299,8 +353,12 @@ Window::EventOutcome Window::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return EventOutcome::CloseRequested;
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: picture_->redraw(); break;
+                case SDL_WINDOWEVENT_EXPOSED: picture_->redraw(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // The panel is as high as the window.
+                    if (inspecting_) drawPanel();
+                    picture_->redraw();
+                    break;
                 default: break;
             }
             return EventOutcome::Nothing;

@@ -5,7 +5,9 @@
 // also where the break keys come from: Ctrl+C, Esc, q (and closing the
 // window) end the run, Ctrl+Break is recorded; no other key reaches the
 // program. F11 and Alt+Enter toggle fullscreen. The player's keys (pause,
-// seeks, volume, screenshot) become controls for the run to take.
+// seeks, volume, screenshot) become controls for the run to take. Tab opens
+// or closes the inspector: the window widens by a panel of the machine's
+// state at the frame shown, and the picture keeps its place and its pixels.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +19,8 @@
 #include "host/common/DueFrames.h"
 #include "host/common/PlayerControl.h"
 #include "host/native/sdl/SdlSubsystem.h"
+#include "host/native/window/InspectorPanel.h"
+#include "host/native/window/InspectorStates.h"
 #include "host/native/window/WindowPicture.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
@@ -56,9 +60,20 @@ public:
 
     // The oldest control asked for and not taken yet, if any.
     std::optional<PlayerControl> takeControl();
-    // A replay begins: the frames waiting are forgotten, the picture stays
-    // until the next; the controls not taken yet stay for the replayed run.
-    void restart() { waiting_.restart(); }
+    // A replay begins: the frames waiting and their states are forgotten, the
+    // picture stays until the next; the controls not taken yet stay for the
+    // replayed run.
+    void restart() {
+        waiting_.restart();
+        states_.restart();
+    }
+    // Where the machine's states and the program's calls go for the
+    // inspector; it keeps states only while open.
+    InspectorStates& inspectorStates() { return states_; }
+    bool inspecting() const { return inspecting_; }
+    // Opens or closes the inspector (Tab does too); when its module cannot be
+    // loaded, one line says so and the window goes on without it.
+    void toggleInspector();
     // The moment of the frame shown, once one is.
     std::optional<machine::MachineTime> shownFrameStart() const { return waiting_.shownStart(); }
     // The picture of the frame shown, 640x480 (null before the first).
@@ -84,11 +99,16 @@ private:
     // The display is gone: from now on the window is closed and calls nothing.
     void loseDisplay();
     void toggleFullscreen();
+    // Draws the panel for the frame shown at the window's height.
+    void drawPanel();
 
     std::unique_ptr<SdlSubsystem> video_;
     SDL_Window* window_;
     std::unique_ptr<WindowPicture> picture_;
     DueFrames waiting_;
+    InspectorStates states_;
+    std::unique_ptr<InspectorPanel> panel_;  // made when the inspector first opens
+    bool inspecting_ = false;
     bool closed_ = false;  // closing was asked for during the run
     bool lost_ = false;    // the display was lost
     bool presentedAny_ = false;

@@ -3,7 +3,9 @@
 // centred on black. Two ways: drawn by the program straight into the
 // window's framebuffer (SurfacePicture), or through SDL's renderer
 // (RendererPicture), for framebuffers of other pixel formats and for a
-// renderer asked for by name in the environment.
+// renderer asked for by name in the environment. While the inspector is
+// open, a panel takes the window's right edge and the picture is placed in
+// the rest as it would be in a window of that size.
 
 #include <SDL.h>
 
@@ -12,6 +14,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "host/common/WindowScale.h"
 
 namespace host {
 
@@ -32,8 +36,23 @@ public:
     // Reads back what the window shows now.
     virtual WindowCapture capture() = 0;
 
+    // Puts the panel at the window's right edge (its pixels 0x00RRGGBB, as
+    // wide as `panel.width`, as high as the window), or takes it away
+    // (width 0), and draws what changed.
+    virtual void showPanel(const WindowCapture& panel) = 0;
+
+    // Where the picture goes in a window of this size, the panel's width
+    // taken off its right edge.
+    PictureRect placeIn(int windowWidth, int windowHeight) const {
+        return CentredPicture(windowWidth > panel_.width ? windowWidth - panel_.width : 0, windowHeight);
+    }
+
     // The way that suits `window`; null and SDL's reason when neither works.
     static std::unique_ptr<WindowPicture> For(SDL_Window* window, std::string& whyNot);
+
+protected:
+    // The panel shown, of width 0 when there is none.
+    WindowCapture panel_;
 };
 
 }  // namespace host

@@ -1,0 +1,39 @@
+#pragma once
+// The inspector's panel drawn by Dear ImGui with SDL's software renderer
+// into a surface of its own, whose pixels the window puts beside the picture.
+// Nothing here takes input: the panel is read, not worked.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "host/native/window/InspectorPanel.h"
+
+struct ImGuiContext;
+
+namespace host {
+
+class ImGuiPanel final : public InspectorPanel {
+public:
+    // Null and why when ImGui or SDL's software renderer cannot be set up.
+    static std::unique_ptr<ImGuiPanel> Create(std::string& error);
+    ~ImGuiPanel() override;
+    ImGuiPanel(const ImGuiPanel&) = delete;
+    ImGuiPanel& operator=(const ImGuiPanel&) = delete;
+
+    const WindowCapture& draw(const InspectedFrame* frame, int height, const PictureRect& picture) override;
+
+private:
+    explicit ImGuiPanel(ImGuiContext* context) : context_(context) {}
+    // A surface and renderer `height` high; false when SDL cannot make them.
+    bool fitTo(int height);
+    void release();
+
+    ImGuiContext* context_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    WindowCapture drawn_;
+};
+
+}  // namespace host

@@ -1,0 +1,45 @@
+#include "host/native/window/InspectorStates.h"
+
+#include "host/native/window/VoiceWaveforms.h"
+#include "machine/VgaDisplay.h"
+
+namespace host {
+
+void InspectorStates::keep(bool kept) {
+    kept_ = kept;
+    if (!kept_) frames_.clear();
+}
+
+void InspectorStates::restart() {
+    frames_.clear();
+    program_ = ProgramWatch();
+}
+
+void InspectorStates::stateAt(const machine::MachineState& state) {
+    if (!kept_) return;
+    if (frames_.size() == kCapacity) frames_.pop_front();
+    InspectedFrame& frame = frames_.emplace_back();
+    frame.state = state;
+    const ProgramAtFrame program = program_.now();
+    frame.scene = program.scene.value_or("start-up");
+    frame.lastCall = program.lastCall.value_or("");
+    for (std::size_t entry = 0; entry < frame.entryColours.size(); ++entry)
+        frame.entryColours[entry] = machine::VgaDisplay::ToRgb888(state.display.colours[entry]);
+    if (!state.card || !cardMemory_) return;
+    for (std::size_t voice = 0; voice < state.card->voices.size(); ++voice)
+        if (state.card->voices[voice].running)
+            frame.waveforms.push_back(
+                WaveformOf(static_cast<int>(voice), state.card->voices[voice], cardMemory_, kWaveformColumns));
+}
+
+void InspectorStates::graphicsCalled(machine::MachineTime t, std::string_view call) {
+    program_.graphicsCalled(t, call);
+}
+
+const InspectedFrame* InspectorStates::of(std::uint64_t number) const {
+    for (const InspectedFrame& frame : frames_)
+        if (frame.state.frame == number) return &frame;
+    return nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+#pragma once
+// The machine's states for the window's inspector, kept by frame number
+// beside the frames waiting to be shown (DueFrames), so that the panel shows
+// the state of the frame on the screen, a paused one too. With each state
+// go the scene and the last graphics call of that moment, which the trace
+// tells from the run's start on (so this listens before any gate), and the
+// running voices' samples, read from card memory then.
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+#include "host/common/DueFrames.h"
+#include "host/common/ProgramWatch.h"
+#include "host/native/window/InspectedFrame.h"
+#include "machine/MachineState.h"
+#include "machine/Sinks.h"
+
+namespace host {
+
+class InspectorStates final : public machine::StateSink, public machine::TraceSink {
+public:
+    // The states of the frames waiting and of the frame shown, and of the frame
+    // scanned out next, whose state comes before the frame.
+    static constexpr std::size_t kCapacity = DueFrames::kCapacity + 2;
+    // The columns of a voice's waveform: the panel's bar is as wide.
+    static constexpr int kWaveformColumns = 400;
+
+    // Whether states are kept: only while the inspector is open.
+    void keep(bool kept);
+    // The card's memory as the mixer reads it, for the voices' samples; null: the machine has no card.
+    void readSamplesFrom(const std::uint8_t* cardMemory) { cardMemory_ = cardMemory; }
+    // A replay begins: the states kept are forgotten, no scene is in progress.
+    void restart();
+
+    void stateAt(const machine::MachineState& state) override;
+    void graphicsCalled(machine::MachineTime t, std::string_view call) override;
+
+    // The state of frame `number`, when it was kept.
+    const InspectedFrame* of(std::uint64_t number) const;
+
+private:
+    bool kept_ = false;
+    const std::uint8_t* cardMemory_ = nullptr;
+    std::deque<InspectedFrame> frames_;  // oldest first
+    ProgramWatch program_;
+};
+
+}  // namespace host

@@ -1,0 +1,180 @@
+// The window's inspector with states made by hand: the panel beside the
+// picture, the picture's pixels unchanged, and the state of the frame on
+// the screen, not of the frames the machine scanned out ahead of it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OpenWindowTest.h"
+#include "host/native/window/InspectorPanel.h"
+#include "host/native/window/Window.h"
+#include "machine/VgaDisplay.h"
+#include "platform/BreakState.h"
+
+namespace {
+
+using machine::kMillisecond;
+using machine::ScannedFrame;
+
+constexpr int kPanel = host::InspectorPanel::kWidth;
+// The colours of a voice's bar: its place, its loop's bounds and its sample.
+constexpr std::uint32_t kPlace = 0xFF5050, kBound = 0xFFFFFF, kWave = 0x7090D0;
+
+// Sixteen colours of `shade`, none of which the panel draws with on its own.
+machine::MachineState StateOf(std::uint64_t frame, std::uint8_t shade) {
+    machine::MachineState state;
+    state.frame = frame;
+    state.time = frame * 16 * kMillisecond;
+    for (std::uint8_t entry = 0; entry < 16; ++entry) {
+        state.display.entries[entry] = static_cast<std::uint8_t>(entry + 16);
+        state.display.colours[entry] = {static_cast<std::uint8_t>(entry * 4 + 1), shade,
+                                        static_cast<std::uint8_t>(63 - entry)};
+    }
+    machine::PaletteWrite entryWritten;
+    entryWritten.index = 1;
+    entryWritten.colourRegister = 17;
+    entryWritten.line = 100;
+    machine::PaletteWrite inRetrace;
+    inRetrace.kind = machine::PaletteWrite::Kind::ColourRegister;
+    inRetrace.index = 20;
+    inRetrace.colour = {1, 2, 3};
+    state.display.writes = {entryWritten, inRetrace};
+    machine::CardState card;
+    card.activeVoices = 14;
+    card.mixingRateHz = 44100;
+    machine::VoiceState& voice = card.voices[0];
+    voice.running = true;
+    voice.address = 300.5;
+    voice.loopStart = 100;
+    voice.loopEnd = 900;
+    voice.looping = true;
+    voice.frequencyControl = 1024;
+    voice.pitchHz = 44100;
+    voice.volume = 0xEFF;
+    voice.pan = 3;
+    for (int i = 0; i < 735; ++i) {
+        const auto level = static_cast<std::int16_t>(std::lround(12000 * std::sin(i / 20.0)));
+        card.output.push_back({level, static_cast<std::int16_t>(-level)});
+    }
+    state.card = std::move(card);
+    return state;
+}
+
+// The picture, 640x480 from (0, 0) at factor 1, differs from `picture` in this many pixels.
+int PictureDiffers(const host::WindowCapture& shown, const std::vector<std::uint32_t>& picture) {
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) differing += shown.pixels[y * shown.width + x] != picture[y * 640 + x];
+    return differing;
+}
+
+// How many of the state's sixteen entry colours the panel shows somewhere.
+int ColoursInPanel(const host::WindowCapture& shown, const machine::MachineState& state) {
+    int found = 0;
+    for (const machine::Rgb6 colour : state.display.colours) {
+        const std::uint32_t rgb = machine::VgaDisplay::ToRgb888(colour);
+        bool seen = false;
+        for (int y = 0; y < shown.height && !seen; ++y)
+            for (int x = 640; x < shown.width && !seen; ++x) seen = shown.pixels[y * shown.width + x] == rgb;
+        found += seen;
+    }
+    return found;
+}
+
+class InspectorWindowTest : public window_test::OpenWindowTest {
+protected:
+    void SetUp() override {
+        OpenWindowTest::SetUp();
+        if (IsSkipped()) return;
+        // At its own size, the picture lies at (0, 0) with the panel from x = 640.
+        window.reset();
+        std::string whyNot;
+        window = host::Window::Open(whyNot, {.scale = 1});
+        ASSERT_NE(window, nullptr) << whyNot;
+    }
+    void pressTab() {
+        pushKey(SDLK_TAB, SDL_SCANCODE_TAB, KMOD_NONE);
+        window->pumpEvents();
+    }
+    void scanOut(const machine::MachineState& state, const std::vector<std::uint32_t>& picture) {
+        window->inspectorStates().stateAt(state);
+        window->frameScannedOut(ScannedFrame{state.frame, state.time, picture, false});
+    }
+};
+
+TEST_F(InspectorWindowTest, TabWidensTheWindowByThePanelOfTheFrameShownAndThePictureKeepsItsPixels) {
+    std::vector<std::uint32_t> picture(640 * 480);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    const std::vector<std::uint32_t> next(640 * 480, 0x123456);
+
+    // An 8-bit sine where the voice loops.
+    std::vector<std::uint8_t> memory(1 << 20, 0);
+    for (int address = 100; address < 900; ++address)
+        memory[address] = static_cast<std::uint8_t>(std::lround(100 * std::sin(address / 30.0)));
+    window->inspectorStates().readSamplesFrom(memory.data());
+
+    pressTab();
+    EXPECT_EQ(window->takeControl(), host::PlayerControl::ToggleInspector) << "the run hears of Tab too";
+    ASSERT_TRUE(window->inspecting());
+    int width = 0, height = 0;
+    window->size(width, height);
+    EXPECT_EQ(width, 640 + kPanel);
+    EXPECT_EQ(height, 480);
+
+    // The machine runs ahead: frame 2's state and picture come before frame 1 is shown.
+    const machine::MachineState first = StateOf(1, 10), second = StateOf(2, 50);
+    scanOut(first, picture);
+    scanOut(second, next);
+    window->presentDue(first.time);
+    host::WindowCapture shown = window->capture();
+    ASSERT_EQ(shown.width, 640 + kPanel);
+    ASSERT_EQ(shown.height, 480);
+    EXPECT_EQ(PictureDiffers(shown, picture), 0);
+    EXPECT_EQ(ColoursInPanel(shown, first), 16) << "the swatches of the frame shown";
+    EXPECT_EQ(ColoursInPanel(shown, second), 0) << "the state of a frame not shown yet";
+    // The beam strip beside the picture marks line 100, where the entry was written, and only there.
+    const auto strip = [&](int y) { return shown.pixels[y * shown.width + 644]; };
+    EXPECT_NE(strip(100), strip(99));
+    EXPECT_EQ(strip(99), strip(300));
+
+    // The running voice's bar: the place it plays at, a quarter of the way through its loop, between the loop's bounds.
+    int bar = -1;
+    for (int y = 0; y < shown.height && bar < 0; ++y)
+        for (int x = 640; x < shown.width && bar < 0; ++x)
+            if (shown.pixels[y * shown.width + x] == kPlace) bar = y;
+    ASSERT_GE(bar, 0) << "no voice's bar";
+    std::vector<int> bounds, place, wave;
+    for (int x = 640; x < shown.width; ++x) {
+        const std::uint32_t pixel = shown.pixels[bar * shown.width + x];
+        if (pixel == kBound) bounds.push_back(x);
+        if (pixel == kPlace) place.push_back(x);
+    }
+    ASSERT_EQ(bounds.size(), 4u) << "two marks two pixels wide";
+    ASSERT_EQ(place.size(), 2u);
+    EXPECT_NEAR(double(place[0] - bounds[0]) / (bounds[2] - bounds[0]), (300.5 - 100) / (900 - 100), 0.01);
+    int waveform = 0;
+    for (int y = bar - 8; y < bar + 8; ++y)
+        for (int x = bounds[0]; x < bounds[2]; ++x) waveform += shown.pixels[y * shown.width + x] == kWave;
+    EXPECT_GT(waveform, 100) << "the sample read from card memory";
+
+    window->presentDue(second.time);
+    shown = window->capture();
+    EXPECT_EQ(PictureDiffers(shown, next), 0);
+    EXPECT_EQ(ColoursInPanel(shown, second), 16);
+
+    pressTab();
+    EXPECT_FALSE(window->inspecting());
+    window->size(width, height);
+    EXPECT_EQ(width, 640);
+    shown = window->capture();
+    ASSERT_EQ(shown.width, 640);
+    EXPECT_EQ(PictureDiffers(shown, next), 0);
+}
+
+}  // namespace
