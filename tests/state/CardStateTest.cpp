@@ -53,7 +53,9 @@ struct Voice {
     double loopEnd() const { return ((loop[2] & 0x1FFF) << 16 | loop[3]) / 512.0; }
 };
 
-bool IsWordRegister(unsigned reg) { return (reg >= 0x01 && reg <= 0x05) || (reg >= 0x09 && reg <= 0x0B) || reg == 0x43; }
+bool IsWordRegister(unsigned reg) {
+    return (reg >= 0x01 && reg <= 0x05) || (reg >= 0x09 && reg <= 0x0B) || reg == 0x43;
+}
 
 class CardModel {
 public:
@@ -84,7 +86,10 @@ private:
         switch (register_) {
             case 0x00: v.control = byte; break;
             case 0x01: v.frequency = value; break;
-            case 0x02: case 0x03: case 0x04: case 0x05: v.loop[register_ - 0x02] = value; break;
+            case 0x02:
+            case 0x03:
+            case 0x04:
+            case 0x05: v.loop[register_ - 0x02] = value; break;
             case 0x0C: v.pan = byte & 0x0F; break;
             case 0x0E: activeVoices = std::max<int>((byte & 0x1F) + 1, 14); break;
             case 0x4C:
@@ -120,7 +125,8 @@ TEST(CardState, VoicesShowTheRegistersThePortWritesSetAndTheRateTheirCountGives)
         for (; next < events.size() && events[next].us * 1000 + 999 < moment; ++next) card.take(events[next]);
         // An access in the microsecond of a frame's moment may lie on either side of it.
         const bool edge = next < events.size() && events[next].us == moment / 1000;
-        const bool edgeBefore = frame > 0 && first < events.size() && events[first].us == FrameMomentNs(frame - 1) / 1000;
+        const bool edgeBefore =
+            frame > 0 && first < events.size() && events[first].us == FrameMomentNs(frame - 1) / 1000;
         if (edge) continue;
         ++checked;
         SCOPED_TRACE("frame " + std::to_string(frame));
@@ -148,7 +154,8 @@ TEST(CardState, VoicesShowTheRegistersThePortWritesSetAndTheRateTheirCountGives)
                 ASSERT_EQ(voice["running"], (model.control & 0x03) == 0) << v;
             }
             // The step per tick is (FC >> 1) / 512 samples.
-            ASSERT_DOUBLE_EQ(voice["pitch_hz"].get<double>(), (model.frequency >> 1) / 512.0 * 617400.0 / card.activeVoices);
+            ASSERT_DOUBLE_EQ(voice["pitch_hz"].get<double>(),
+                             (model.frequency >> 1) / 512.0 * 617400.0 / card.activeVoices);
         }
     }
     EXPECT_GT(checked, run.states.size() * 9 / 10);

@@ -10,9 +10,15 @@ namespace state_test {
 
 StatedRun RunWithState(const std::vector<std::string>& more) {
     host_test::TemporaryFolder out;
-    std::vector<std::string> arguments{"--headless",      "--time-of-day", "12:34:56.78",
-                                       "--dos-directory", INTRO_BUILD_DIR, "--state",
-                                       (out / "state.jsonl").string(), "--trace", (out / "trace.txt").string()};
+    std::vector<std::string> arguments{"--headless",
+                                       "--time-of-day",
+                                       "12:34:56.78",
+                                       "--dos-directory",
+                                       INTRO_BUILD_DIR,
+                                       "--state",
+                                       (out / "state.jsonl").string(),
+                                       "--trace",
+                                       (out / "trace.txt").string()};
     arguments.insert(arguments.end(), more.begin(), more.end());
     const host_test::ProcessResult result = host_test::RunIntroProcess(arguments);
     EXPECT_EQ(result.exitCode, 0) << result.err;
