@@ -246,6 +246,15 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              return "intro: --trace " + s.in("a.wav") + " and --wav " + s.in("a.wav") +
                     " are the same file; give each output its own\n";
          }},
+        {"the state file on the trace's file", none,
+         [](const Scene& s) {
+             return std::vector<std::string>{"--state", s.in("t.txt"), "--trace", s.in("t.txt")};
+         },
+         0, host::kExitUsage, "",
+         [](const Scene& s) {
+             return "intro: --trace " + s.in("t.txt") + " and --state " + s.in("t.txt") +
+                    " are the same file; give each output its own\n";
+         }},
         {"two outputs on one file, through a link",
          [](const Scene& s) { fs::create_symlink(s.out / "s.png", s.out / "link.png"); },
          [](const Scene& s) {
@@ -576,6 +585,32 @@ TEST(OutputSafety, NoCaseLosesOrTearsAFileAndEachSaysWhatWentWrongInOneLine) {
              [](const Scene& s) {
                  const std::string trace = ReadFile(s.out / "disk/t.trace");
                  EXPECT_TRUE(!trace.empty() && trace.ends_with("\n")) << "whole lines";
+             },
+         .asRoot = true},
+        {.what = "the state file on a full disk",
+         .prepare =
+             [](Scene& s) {
+                 const fs::path disk = s.out / "disk";
+                 fs::create_directory(disk);
+                 ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+                 s.undos.push_back([disk] { ::umount(disk.c_str()); });
+             },
+         .options =
+             [](const Scene& s) {
+                 return Arguments{"--state", s.in("disk/s.jsonl")};
+             },
+         .signal = 0,
+         .exitCode = host::kExitOutputFailed,
+         .out = "",
+         .err =
+             [](const Scene& s) {
+                 return "intro: cannot write " + s.in("disk/s.jsonl") + ": No space left on device\n";
+             },
+         .check =
+             [](const Scene& s) {
+                 // Whole frames' lines, as many as fitted.
+                 const std::string states = ReadFile(s.out / "disk/s.jsonl");
+                 EXPECT_TRUE(states.starts_with(R"({"frame":0,)") && states.ends_with("}}\n")) << "whole lines";
              },
          .asRoot = true},
         {.what = "an output among the frames",
