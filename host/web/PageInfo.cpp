@@ -15,12 +15,12 @@
 
 namespace {
 
-using host::web::Run;
+using host::web::ThePageRun;
 
 // The text handed to the page last; valid until the next.
 const char* Handed(std::string text) {
-    Run().message = std::move(text);
-    return Run().message.c_str();
+    ThePageRun().message = std::move(text);
+    return ThePageRun().message.c_str();
 }
 
 }  // namespace
@@ -36,12 +36,12 @@ EMSCRIPTEN_KEEPALIVE const char* intro_scene_title(int scene) {
 }
 // The moment the scene began, in seconds, once a run has reached it; else -1.
 EMSCRIPTEN_KEEPALIVE double intro_scene_start(int scene) {
-    const std::optional<machine::MachineTime> start = Run().scenes.startOf(static_cast<std::size_t>(scene));
+    const std::optional<machine::MachineTime> start = ThePageRun().scenes.startOf(static_cast<std::size_t>(scene));
     return start ? static_cast<double>(*start) / machine::kSecond : -1;
 }
 // The scene in progress where the page shows, or -1 before the first.
 EMSCRIPTEN_KEEPALIVE int intro_current_scene() {
-    const std::optional<std::size_t> scene = Run().scenes.current();
+    const std::optional<std::size_t> scene = ThePageRun().scenes.current();
     return scene ? static_cast<int>(*scene) : -1;
 }
 
@@ -54,14 +54,14 @@ EMSCRIPTEN_KEEPALIVE const char* intro_key_help() {
 }
 
 // The listener's level in dB (0 the card's own), and the gain it stands for.
-EMSCRIPTEN_KEEPALIVE int intro_volume_db() { return Run().volume.levelDb(); }
+EMSCRIPTEN_KEEPALIVE int intro_volume_db() { return ThePageRun().volume.levelDb(); }
 EMSCRIPTEN_KEEPALIVE int intro_volume_lowest_db() { return host::Volume::kLowestDb; }
 EMSCRIPTEN_KEEPALIVE int intro_volume_step_db() { return host::Volume::kStepDb; }
-EMSCRIPTEN_KEEPALIVE int intro_muted() { return Run().volume.muted() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE double intro_volume_gain() { return Run().volume.gain(); }
-EMSCRIPTEN_KEEPALIVE void intro_set_volume_db(int db) { Run().volume.setLevelDb(db); }
+EMSCRIPTEN_KEEPALIVE int intro_muted() { return ThePageRun().volume.muted() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE double intro_volume_gain() { return ThePageRun().volume.gain(); }
+EMSCRIPTEN_KEEPALIVE void intro_set_volume_db(int db) { ThePageRun().volume.setLevelDb(db); }
 EMSCRIPTEN_KEEPALIVE void intro_set_muted(int muted) {
-    if (Run().volume.muted() != (muted != 0)) Run().volume.toggleMute();
+    if (ThePageRun().volume.muted() != (muted != 0)) ThePageRun().volume.toggleMute();
 }
 
 // The factor the picture is shown at in an area of device pixels.
@@ -72,7 +72,7 @@ EMSCRIPTEN_KEEPALIVE double intro_picture_scale(int deviceWidth, int deviceHeigh
 // The query of a link that opens the page on the frame shown, with every
 // parameter that is not the default.
 EMSCRIPTEN_KEEPALIVE const char* intro_link_query(int fill, int inspecting) {
-    const host::web::PageRun& run = Run();
+    const host::web::PageRun& run = ThePageRun();
     const double frame = host::web::ShownFrameNumber(run);
     const machine::MachineTime shown =
         frame < 0 ? 0 : machine::VgaDisplay::FrameMoment(static_cast<std::uint64_t>(frame));

@@ -26,7 +26,7 @@ Inspector& TheInspector() {
 
 // The state of the frame on the canvas, while it is kept.
 const PageStates::Kept* ShownState() {
-    const std::optional<std::uint64_t> shown = Run().frames.shownNumber();
+    const std::optional<std::uint64_t> shown = ThePageRun().frames.shownNumber();
     return shown ? TheInspector().states.find(*shown) : nullptr;
 }
 
@@ -68,22 +68,22 @@ PageStates* StatesForRun() {
 namespace {
 
 using host::web::PageRun;
-using host::web::Run;
 using host::web::TheInspector;
+using host::web::ThePageRun;
 
 }  // namespace
 
 extern "C" {
 
 // Whether the page opens with the inspector (the parameter inspect).
-EMSCRIPTEN_KEEPALIVE int intro_inspects() { return Run().parameters.inspect ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_inspects() { return ThePageRun().parameters.inspect ? 1 : 0; }
 
 // Opens or closes the inspector. Opened on a run made without it, the run is
 // replayed to the frame shown (exactly, as a seek), which then has its state.
 EMSCRIPTEN_KEEPALIVE void intro_set_inspecting(int open) {
     auto& inspector = TheInspector();
     inspector.open = open != 0;
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     if (!inspector.open || inspector.runHasStates || !run.machine || run.ended) return;
     const std::optional<std::uint64_t> shown = run.frames.shownNumber();
     const machine::MachineTime start = machine::VgaDisplay::FrameMoment(shown.value_or(0));
@@ -118,7 +118,7 @@ EMSCRIPTEN_KEEPALIVE int intro_inspector_output_samples() {
 
 // The card's sample memory as its mixer reads it, or null without a run or a card.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_card_memory() {
-    machine::Gf1Card* card = Run().machine ? Run().machine->card() : nullptr;
+    machine::Gf1Card* card = ThePageRun().machine ? ThePageRun().machine->card() : nullptr;
     return card ? card->memory().bytes() : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int intro_card_memory_bytes() { return static_cast<int>(machine::Gf1Memory::kAddressMask + 1); }

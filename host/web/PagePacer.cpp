@@ -54,7 +54,7 @@ machine::MachineTime PagePacer::shownMachineTime() const {
 
 bool PagePacer::pageAsks() const { return controls_.pauseWanted || controls_.asked || CtrlCPressed(); }
 
-void PagePacer::act(machine::MachineTime now) {
+void PagePacer::keepPace(machine::MachineTime now) {
     // Frames and sound up to now, even while nothing else touches the devices.
     machine_->catchUp();
     if (runTo_)

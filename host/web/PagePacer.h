@@ -42,7 +42,7 @@ public:
     void attach(machine::Machine& machine, std::uint64_t first);
     bool attached() const { return machine_ != nullptr; }
     void clockAdvanced(machine::MachineTime now) override {
-        if (now >= nextAction_) act(now);
+        if (now >= nextAction_) keepPace(now);
     }
     // For a stretch computed unpaced: hands control back to the browser when
     // the last time is a while ago.
@@ -56,7 +56,7 @@ public:
     bool paused() const { return pausedAt_.has_value(); }
 
 private:
-    void act(machine::MachineTime now);
+    void keepPace(machine::MachineTime now);
     void pace(machine::MachineTime now);
     void holdPaused(machine::MachineTime now);
     void runUnpaced(machine::MachineTime now);

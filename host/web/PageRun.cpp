@@ -26,11 +26,11 @@ public:
 class ShownRun {
 public:
     ShownRun(PagePacer& pacer, machine::Machine& machine) {
-        Run().pacer = &pacer;
-        Run().machine = &machine;
+        ThePageRun().pacer = &pacer;
+        ThePageRun().machine = &machine;
     }
     ~ShownRun() {
-        PageRun& run = Run();
+        PageRun& run = ThePageRun();
         run.endTime = run.machine->now();
         if (run.pacer->attached()) run.lastShown = std::min(run.pacer->shownMachineTime(), run.endTime);
         run.pacer = nullptr;
@@ -43,7 +43,7 @@ public:
 // One run of the program from the start, replayed up to `target` first;
 // returns its exit code, or leaves by SeekRequested.
 int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     const std::optional<SeekTarget>& runTo = run.parameters.runTo;
     std::optional<PageAudio> audio;
     if (!runTo) audio.emplace(outputRateHz);
@@ -90,7 +90,7 @@ int RunFrom(double outputRateHz, std::optional<SeekTarget> target) {
 // replay that converts no pictures, up to a little before it; an end on the
 // way replays again to the last frames, so the last picture is shown.
 std::optional<SeekTarget> FirstTarget() {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     std::optional<SeekTarget> target = run.replayed ? run.nextStart : run.parameters.startAt;
     run.nextStart.reset();
     if (const std::optional<SeekTarget>& runTo = run.parameters.runTo) {
@@ -103,13 +103,13 @@ std::optional<SeekTarget> FirstTarget() {
 
 }  // namespace
 
-PageRun& Run() {
+PageRun& ThePageRun() {
     static PageRun run;
     return run;
 }
 
 int RunIntro(double outputRateHz) {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     std::optional<SeekTarget> target = FirstTarget();
     run.replayed = true;
     run.ended = false;
@@ -122,7 +122,7 @@ int RunIntro(double outputRateHz) {
 }
 
 machine::MachineTime LearnTheRun() {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     run.scenes.restart();
     const machine::MachineOutputs outputs{.trace = &run.scenes, .traceCalls = true};
     machine::Machine machine(run.config, run.drive, outputs);

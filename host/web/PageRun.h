@@ -37,7 +37,7 @@ struct PageRun {
     std::string message;                 // a text handed to the page, kept until the next
 };
 
-PageRun& Run();
+PageRun& ThePageRun();
 
 // The number of the frame on the canvas, -1 before the first.
 inline double ShownFrameNumber(const PageRun& run) {

@@ -19,7 +19,7 @@
 namespace {
 
 using host::web::PageRun;
-using host::web::Run;
+using host::web::ThePageRun;
 
 machine::MachineTime FromSeconds(double seconds) {
     return static_cast<machine::MachineTime>(std::max(0.0, seconds) * machine::kSecond);
@@ -29,7 +29,7 @@ double ToSeconds(machine::MachineTime t) { return static_cast<double>(t) / machi
 // A seek the page asks for: taken at the run's next step, or, after the
 // end, where the next run starts.
 void Seek(const host::web::PageSeek& seek) {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     if (!run.ended) {
         run.controls.asked = seek;
         return;
@@ -42,7 +42,7 @@ void Seek(const host::web::PageSeek& seek) {
 
 // What a player control does to the page's run; the page's name for what it must do itself, or "".
 const char* Take(host::PlayerControl control) {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     if (host::Seeks(control) || host::Steps(control)) {
         // A step shows its frame paused, whether or not the run was.
         if (host::Steps(control)) run.controls.pauseWanted = true;
@@ -67,7 +67,7 @@ extern "C" {
 
 // Reads the page's URL query; null, or the message for the first bad parameter.
 EMSCRIPTEN_KEEPALIVE const char* intro_read_parameters(const char* query) {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     if (const std::optional<std::string> problem = host::ReadPageParameters(query, run.parameters)) {
         run.message = *problem;
         return run.message.c_str();
@@ -76,18 +76,18 @@ EMSCRIPTEN_KEEPALIVE const char* intro_read_parameters(const char* query) {
     return nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int intro_usage_exit_code() { return host::kExitUsage; }
-EMSCRIPTEN_KEEPALIVE int intro_autostart() { return Run().parameters.autostart ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE int intro_fills() { return Run().parameters.scale == host::PictureScale::Fill ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE int intro_runs_to() { return Run().parameters.runTo ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_autostart() { return ThePageRun().parameters.autostart ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_fills() { return ThePageRun().parameters.scale == host::PictureScale::Fill ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_runs_to() { return ThePageRun().parameters.runTo ? 1 : 0; }
 // Seconds of sound to keep for the tests, or -1.
 EMSCRIPTEN_KEEPALIVE double intro_record_audio_seconds() {
-    const std::optional<machine::MachineTime>& seconds = Run().parameters.recordAudio;
+    const std::optional<machine::MachineTime>& seconds = ThePageRun().parameters.recordAudio;
     return seconds ? ToSeconds(*seconds) : -1;
 }
 
 // The run's seed: the local time of day, unless the parameters gave one.
 EMSCRIPTEN_KEEPALIVE void intro_prepare(int hour, int minute, int second, int hundredths) {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     run.seed = run.parameters.machine.timeOfDay.value_or(
         machine::TimeOfDay{static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
                            static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(hundredths)});
@@ -96,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE void intro_prepare(int hour, int minute, int second, int hu
 
 // Puts a file the page fetched onto the machine's drive, under its DOS name.
 EMSCRIPTEN_KEEPALIVE void intro_put_file(const char* dosName, const std::uint8_t* bytes, int size) {
-    Run().drive.put(dosName, std::vector<std::uint8_t>(bytes, bytes + size));
+    ThePageRun().drive.put(dosName, std::vector<std::uint8_t>(bytes, bytes + size));
 }
 
 // Runs the intro and returns its exit code: from start-at the first time,
@@ -107,10 +107,10 @@ EMSCRIPTEN_KEEPALIVE int intro_run(double outputRateHz) { return host::web::RunI
 EMSCRIPTEN_KEEPALIVE double intro_learn() { return ToSeconds(host::web::LearnTheRun()); }
 
 EMSCRIPTEN_KEEPALIVE void intro_set_paused(int paused) {
-    if (!Run().ended) Run().controls.pauseWanted = paused != 0;
+    if (!ThePageRun().ended) ThePageRun().controls.pauseWanted = paused != 0;
 }
 EMSCRIPTEN_KEEPALIVE int intro_paused() {
-    const PageRun& run = Run();
+    const PageRun& run = ThePageRun();
     return run.controls.pauseWanted && !run.ended ? 1 : 0;
 }
 EMSCRIPTEN_KEEPALIVE void intro_seek_to(double seconds) { Seek(host::SeekTarget{FromSeconds(seconds)}); }
@@ -133,7 +133,7 @@ EMSCRIPTEN_KEEPALIVE const char* intro_key(const char* key, int ctrl, int repeat
         return Take(*control);
     }
     if (const auto* breakKey = std::get_if<host::web::BreakKey>(&effect)) {
-        if (!breaksAct || Run().ended || !Run().machine) return "";
+        if (!breaksAct || ThePageRun().ended || !ThePageRun().machine) return "";
         if (*breakKey == host::web::BreakKey::CtrlC)
             platform::Keyboard().pressCtrlC();
         else
@@ -146,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE const char* intro_key(const char* key, int ctrl, int repeat
 
 // The machine time of what the page shows, in seconds.
 EMSCRIPTEN_KEEPALIVE double intro_machine_seconds() {
-    const PageRun& run = Run();
+    const PageRun& run = ThePageRun();
     if (run.machine && run.pacer->attached())
         return ToSeconds(std::min(run.pacer->shownMachineTime(), run.machine->now()));
     return ToSeconds(run.ended ? run.endTime : run.lastShown);
@@ -156,7 +156,7 @@ EMSCRIPTEN_KEEPALIVE double intro_machine_seconds() {
 // reaches the ear `outputLatencySeconds` after the audio clock, and so does
 // the picture; a paused run holds its frame.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_take_frame(double outputLatencySeconds) {
-    PageRun& run = Run();
+    PageRun& run = ThePageRun();
     const auto pictureOf = [](const std::optional<host::DueFrames::Due>& due) -> const std::uint8_t* {
         return due && due->picture ? reinterpret_cast<const std::uint8_t*>(due->picture->data()) : nullptr;
     };
@@ -167,6 +167,6 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_take_frame(double outputLatencySe
     const machine::MachineTime latency = FromSeconds(outputLatencySeconds);
     return pictureOf(run.frames.takeDue(shown - std::min(shown, latency)));
 }
-EMSCRIPTEN_KEEPALIVE double intro_shown_frame() { return host::web::ShownFrameNumber(Run()); }
+EMSCRIPTEN_KEEPALIVE double intro_shown_frame() { return host::web::ShownFrameNumber(ThePageRun()); }
 
 }  // extern "C"

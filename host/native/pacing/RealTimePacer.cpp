@@ -46,7 +46,7 @@ void RealTimePacer::restartWallClock(machine::MachineTime at) { wallClock_.start
 
 void RealTimePacer::clockAdvanced(machine::MachineTime now) {
     if (now < nextAction_) return;
-    act(now);
+    keepPace(now);
 }
 
 machine::MachineTime RealTimePacer::wallClockMachineTime() const { return wallClock_.machineTimeAt(SteadyClockNs()); }
@@ -55,7 +55,7 @@ machine::MachineTime RealTimePacer::shownMoment() const {
     return pacedBySound() ? audio_->heardMoment() : wallClockMachineTime();
 }
 
-void RealTimePacer::act(machine::MachineTime now) {
+void RealTimePacer::keepPace(machine::MachineTime now) {
     nextAction_ = now + kActionInterval;
     // Frames and sound up to now, even while nothing else touches the devices.
     machine_->catchUp();

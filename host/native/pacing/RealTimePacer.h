@@ -63,7 +63,7 @@ public:
 
 private:
     bool pacedBySound() const { return bySound_ && !deviceStalled_; }
-    void act(machine::MachineTime now);
+    void keepPace(machine::MachineTime now);
     void paceByWallClock(machine::MachineTime now);
     // Sleeps while a lead of sound is in hand, showing frames as they fall due.
     void waitForDevice();

@@ -131,7 +131,7 @@ void WindowedRun::playing(machine::MachineTime now) {
     pacer_.clockAdvanced(now);
     noteSeekShown();
     // A seek leaves the run at once; the controls after it act on the replay.
-    while (const std::optional<PlayerControl> control = window_.takeControl()) take(*control);
+    while (const std::optional<PlayerControl> control = window_.takeControl()) applyControl(*control);
 }
 
 void WindowedRun::noteSeekShown() {
@@ -145,7 +145,7 @@ void WindowedRun::graphicsCalled(machine::MachineTime, std::string_view) {
     if (!replay_->replaying()) updateTitle();
 }
 
-void WindowedRun::take(PlayerControl control) {
+void WindowedRun::applyControl(PlayerControl control) {
     if (Seeks(control) || Steps(control)) {
         const std::optional<SeekTarget> target = TargetOf(control, shownMoment(), scenes_);
         if (!target) return;
@@ -187,7 +187,7 @@ void WindowedRun::pauseUntilKey() {
         const std::optional<PlayerControl> control = window_.waitForKey();
         if (!control || *control == PlayerControl::TogglePause) break;
         // A seek leaves the run from here and pauses again at its target.
-        take(*control);
+        applyControl(*control);
     }
     pausedAt_.reset();
     if (sound_) sound_->setPaused(false);

@@ -42,7 +42,7 @@ private:
     void playing(machine::MachineTime now) override;
     void graphicsCalled(machine::MachineTime t, std::string_view call) override;
 
-    void take(PlayerControl control);
+    void applyControl(PlayerControl control);
     // Shows the frame of pauseAt_ and waits for the next key with the machine
     // and the wall clock stopped there.
     void pauseUntilKey();

@@ -209,7 +209,7 @@ void Window::presentDue(machine::MachineTime shownUpTo) {
 }
 
 void Window::pumpEvents() {
-    if (!lost_ && !DuringDisplayCall([this] { handleEvents(); })) loseDisplay();
+    if (!lost_ && !DuringDisplayCall([this] { drainEventQueue(); })) loseDisplay();
 }
 
 void Window::loseDisplay() {
@@ -219,19 +219,19 @@ void Window::loseDisplay() {
     platform::Keyboard().pressCtrlC();
 }
 
-void Window::handleEvents() {
+void Window::drainEventQueue() {
     SDL_Event event;
     while (Sdl().PollEvent(&event)) {
-        const EventOutcome outcome = handle(event);
+        const EventOutcome outcome = applyToWindow(event);
         if (outcome == EventOutcome::CloseRequested) {
             closed_ = true;
             platform::Keyboard().pressCtrlC();
         }
-        if (outcome == EventOutcome::KeyPressed) pressed(event);
+        if (outcome == EventOutcome::KeyPressed) routeKey(event);
     }
 }
 
-void Window::pressed(const SDL_Event& event) {
+void Window::routeKey(const SDL_Event& event) {
     switch (BreakKeyOf(event.key.keysym)) {
         case BreakKey::CtrlC: platform::Keyboard().pressCtrlC(); return;
         case BreakKey::CtrlBreak: platform::Keyboard().pressCtrlBreak(); return;
@@ -300,13 +300,13 @@ std::optional<PlayerControl> Window::waitForKey() {
         SDL_Event event;
         while (!platform::Keyboard().ctrlCPressed()) {
             if (!Sdl().WaitEventTimeout(&event, kBreakLookMs)) continue;
-            const EventOutcome outcome = handle(event);
+            const EventOutcome outcome = applyToWindow(event);
             if (outcome == EventOutcome::CloseRequested) {
                 closed_ = true;
                 platform::Keyboard().pressCtrlC();
             }
             if (outcome != EventOutcome::KeyPressed) continue;
-            pressed(event);
+            routeKey(event);
             control = takeControl();
             return;
         }
@@ -341,13 +341,13 @@ void Window::waitForCloseOrKey() {
     const bool kept = DuringDisplayCall([this] {
         SDL_Event event;
         while (!platform::Keyboard().ctrlCPressed()) {
-            if (Sdl().WaitEventTimeout(&event, kBreakLookMs) && handle(event) != EventOutcome::Nothing) return;
+            if (Sdl().WaitEventTimeout(&event, kBreakLookMs) && applyToWindow(event) != EventOutcome::Nothing) return;
         }
     });
     if (!kept) loseDisplay();
 }
 
-Window::EventOutcome Window::handle(const SDL_Event& event) {
+Window::EventOutcome Window::applyToWindow(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: return EventOutcome::CloseRequested;
         case SDL_WINDOWEVENT:

@@ -91,11 +91,14 @@ public:
 private:
     enum class EventOutcome { Nothing, KeyPressed, CloseRequested };
     // A key pressed during the run: a break key, or a control to keep.
-    void pressed(const SDL_Event& event);
+    void routeKey(const SDL_Event& event);
 
     Window(std::unique_ptr<SdlSubsystem> video, SDL_Window* window, std::unique_ptr<WindowPicture> picture);
-    EventOutcome handle(const SDL_Event& event);
-    void handleEvents();
+    // Does what the event asks of the window itself (a redraw, fullscreen)
+    // and says what is left for the run.
+    EventOutcome applyToWindow(const SDL_Event& event);
+    // Every event waiting, each applied to the window and its keys routed.
+    void drainEventQueue();
     // The display is gone: from now on the window is closed and calls nothing.
     void loseDisplay();
     void toggleFullscreen();
