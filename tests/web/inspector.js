@@ -48,6 +48,8 @@ const shownState = (page) => page.evaluate(() => {
     beam: text('.beam-summary'),
     card: text('.card-summary'),
     meters: [...panel.querySelectorAll('.meter .peak')].map((peak) => peak.textContent),
+    // The frame's output as the page holds it, interleaved left and right.
+    output: [...new Int16Array(HEAPU8.buffer, Module._intro_inspector_output(), 2 * Module._intro_inspector_output_samples())],
     voices: [...panel.querySelectorAll('.voice:not([hidden])')].map((row) => ({ voice: Number(row.dataset.voice),
       volume: text('.volume', row), pan: text('.pan', row), pitch: text('.pitch', row), loop: text('.loop', row) })),
     marks: [...document.querySelectorAll('#beam .mark:not([hidden])')].map((mark) => ({ line: Number(mark.dataset.line),
@@ -62,6 +64,14 @@ const db = (volume) => {
   return (20 * Math.log10(2 ** (volume >> 8) * (256 + (volume & 0xFF)) / (2 ** 15 * 511))).toFixed(1).replace('-', '\u2212') + ' dB';
 };
 
+// The meters' texts for a frame's output, interleaved left and right.
+function metersOf(output) {
+  const peaks = [0, 0];
+  output.forEach((sample, i) => { peaks[i % 2] = Math.max(peaks[i % 2], Math.abs(sample)); });
+  const text = (value) => (value > 0 ? (20 * Math.log10(value / 32768)).toFixed(1).replace('-', '\u2212') + ' dB' : '\u2212\u221e dB');
+  return [`L ${text(peaks[0])}`, `R ${text(peaks[1])}`];
+}
+
 // What the inspector must show for a native state line.
 function expectedFrom(line) {
   const { display, card } = line;
@@ -69,7 +79,6 @@ function expectedFrom(line) {
     : write.index === display.entries[entry]));
   const inPicture = display.writes.filter((write) => write.line !== null);
   const retrace = display.writes.length - inPicture.length;
-  const peak = (value) => (value > 0 ? (20 * Math.log10(value / 32768)).toFixed(1).replace('-', '\u2212') + ' dB' : '\u2212\u221e dB');
   return {
     frame: line.frame,
     scene: line.scene === null ? 'start-up' : line.scene,
@@ -78,7 +87,6 @@ function expectedFrom(line) {
     beam: `${display.writes.length} palette writes in this frame` + (retrace ? `, ${retrace} in the retrace` : '') +
       ` \u00b7 ${display.graphics_calls} graphics calls so far`,
     card: `${card.active_voices} active voices \u00b7 mixing at ${card.mixing_rate_hz} Hz \u00b7 ${card.port_accesses} port accesses in this frame`,
-    meters: [`L ${peak(card.output.peak_left)}`, `R ${peak(card.output.peak_right)}`],
     voices: card.voices.filter((voice) => voice.running).map((voice) => ({ voice: voice.voice,
       volume: db(voice.volume) + (voice.ramp === 'stopped' ? '' : ` \u2192 ${db(voice.ramp_target)} (${voice.ramp})`),
       pan: `pan ${voice.pan}${voice.pan === 0 ? ' (left)' : voice.pan === 15 ? ' (right)' : ''}`,
@@ -120,8 +128,9 @@ describe('inspector', () => {
         assert.ok(line, `the native run has a state for frame ${shown.frame}`);
         const expected = expectedFrom(line);
         const { lines, ...panels } = expected;
-        const { marks, pictureHeight, ...shownPanels } = shown;
+        const { marks, pictureHeight, meters, output, ...shownPanels } = shown;
         assert.deepEqual(shownPanels, panels);
+        assert.deepEqual(meters, metersOf(output), 'the meters show the peaks of the frame\'s output');
         assert.deepEqual(marks.map((mark) => mark.line), lines, 'a mark for each write in the picture, at its line');
         for (const mark of marks) {
           const level = mark.line * pictureHeight / 480;

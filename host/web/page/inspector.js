@@ -182,6 +182,13 @@ function voicesView(parent, card) {
   };
 }
 
+// The highest magnitude of the left and of the right samples (interleaved).
+function outputPeaks(samples) {
+  const peaks = [0, 0];
+  for (let i = 0; i < samples.length; ++i) peaks[i % 2] = Math.max(peaks[i % 2], Math.abs(samples[i]));
+  return peaks;
+}
+
 // The output over the frame, left and right, and a level meter for each.
 function outputView(parent, card) {
   const box = element('div', 'output', parent);
@@ -210,7 +217,7 @@ function outputView(parent, card) {
     }
     context.stroke();
   };
-  return (output) => {
+  return () => {
     context.clearRect(0, 0, kWidth, kHeight);
     context.fillStyle = '#333';
     context.fillRect(0, kHeight / 4, kWidth, 1);
@@ -218,7 +225,7 @@ function outputView(parent, card) {
     const samples = card.output();
     trace(samples, 0, '#6cf', kHeight / 4);
     trace(samples, 1, '#f96', 3 * kHeight / 4);
-    [output.peak_left, output.peak_right].forEach((peak, i) => {
+    outputPeaks(samples).forEach((peak, i) => {
       const db = peakDb(peak);
       const share = db === -Infinity ? 0 : Math.max(0, 1 - db / kLowestDb);
       meters[i].bar.style.transform = `scaleX(${share})`;
@@ -324,7 +331,7 @@ export function createInspector(player, module, heap, text) {
       if (state.card) {
         put(cardSummary, `${state.card.active_voices} active voices \u00b7 mixing at ${state.card.mixing_rate_hz} Hz` +
           ` \u00b7 ${state.card.port_accesses} port accesses in this frame`);
-        showOutput(state.card.output);
+        showOutput();
         showVoices(state.card.voices);
       } else {
         put(cardSummary, 'no sound card');
