@@ -5,10 +5,12 @@ namespace machine {
 FrameStateRecorder::FrameStateRecorder(StateSink& sink, VgaDisplay& display, Gf1Card* card)
     : sink_(sink), display_(display), card_(card) {
     display_.logPaletteWrites(&state_.display.writes);
-    if (card_) {
-        state_.card.emplace();
-        card_->keepOutput(&state_.card->output);
-    }
+    if (card_) state_.card.emplace();
+    keepOutputIfWanted();
+}
+
+void FrameStateRecorder::keepOutputIfWanted() {
+    if (card_) card_->keepOutput(sink_.wantsOutput() ? &state_.card->output : nullptr);
 }
 
 FrameStateRecorder::~FrameStateRecorder() {
@@ -48,6 +50,7 @@ void FrameStateRecorder::tell(MachineTime cardAt, std::uint64_t graphicsCalls) {
     ++state_.frame;
     display.writes.clear();
     if (card_) state_.card->output.clear();
+    keepOutputIfWanted();
 }
 
 }  // namespace machine

@@ -5,8 +5,8 @@
 // is brought up to the moment itself, not to whenever the display next
 // happens to scan out. The frame's palette writes are those after which the
 // beam first reads a line of this frame (a write in the vertical blank
-// belongs to the frame after it); its output is what the card mixed since
-// the last frame's moment.
+// belongs to the frame after it); its output, for a sink that wants it, is
+// what the card mixed since the last frame's moment.
 
 #include <cstdint>
 
@@ -18,7 +18,7 @@ namespace machine {
 
 class FrameStateRecorder {
 public:
-    // Starts keeping the display's palette writes and the card's output.
+    // Starts keeping the display's palette writes, and the card's output if the sink wants it.
     FrameStateRecorder(StateSink& sink, VgaDisplay& display, Gf1Card* card);
     ~FrameStateRecorder();
     FrameStateRecorder(const FrameStateRecorder&) = delete;
@@ -39,6 +39,7 @@ public:
 
 private:
     void tell(MachineTime cardAt, std::uint64_t graphicsCalls);
+    void keepOutputIfWanted();
 
     StateSink& sink_;
     VgaDisplay& display_;

@@ -1,8 +1,9 @@
 #pragma once
 // The machine's state at a frame's moment, read-only, for people studying a
 // run: the display's palette and the palette writes the frame scanned out,
-// the card's voices, the output mixed over the frame. It is assembled only
-// when the outputs name a StateSink; otherwise nothing of it is kept.
+// the card's voices, and, for a sink that wants it, the output mixed over the
+// frame. It is assembled only when the outputs name a StateSink; otherwise
+// nothing of it is kept.
 
 #include <array>
 #include <cstdint>
@@ -66,7 +67,8 @@ struct CardState {
     std::array<VoiceState, 32> voices{};
     std::uint64_t portAccesses = 0;  // card port reads and writes in the frame, a 16-bit one counting once
     // The output the card mixed since the last frame's moment, each sample at
-    // the rate of the active voices when it was mixed.
+    // the rate of the active voices when it was mixed; empty unless the sink
+    // wants it (StateSink::wantsOutput).
     std::vector<StereoSample> output;
 };
 
@@ -84,6 +86,11 @@ class StateSink {
 public:
     virtual ~StateSink() = default;
     virtual void stateAt(const MachineState&) {}
+    // Whether the card's output is wanted with the state (an oscilloscope, a
+    // meter). Only then does the card mix for the state: a run nobody hears
+    // otherwise only moves its voices. Asked when the machine is made and
+    // after each state, so the answer holds from the next frame on.
+    virtual bool wantsOutput() const { return false; }
 };
 
 }  // namespace machine

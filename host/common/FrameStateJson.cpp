@@ -1,6 +1,5 @@
 #include "host/common/FrameStateJson.h"
 
-#include <algorithm>
 #include <charconv>
 #include <type_traits>
 #include <version>
@@ -126,17 +125,6 @@ void AppendVoice(JsonAppender& json, std::size_t index, const machine::VoiceStat
     json.raw(R"(,"ramp_looping":)").boolean(voice.rampLooping).raw(R"(,"pan":)").number(voice.pan).raw("}");
 }
 
-// The largest magnitude of each channel's samples, 0 to 32768.
-void AppendPeaks(JsonAppender& json, const std::vector<machine::StereoSample>& output) {
-    int left = 0;
-    int right = 0;
-    for (const machine::StereoSample& sample : output) {
-        left = std::max(left, std::abs(static_cast<int>(sample.left)));
-        right = std::max(right, std::abs(static_cast<int>(sample.right)));
-    }
-    json.raw("{").raw(R"("peak_left":)").number(left).raw(R"(,"peak_right":)").number(right).raw("}");
-}
-
 }  // namespace
 
 void FrameStateJson::appendVoices(std::string& line, const machine::CardState& card) {
@@ -166,9 +154,7 @@ void FrameStateJson::append(std::string& line, const machine::MachineState& stat
         json.raw(R"(,"mixing_rate_hz":)").number(card.mixingRateHz);
         json.raw(R"(,"port_accesses":)").number(card.portAccesses).raw(R"(,"voices":[)");
         appendVoices(line, card);
-        json.raw("]").raw(R"(,"output":)");
-        AppendPeaks(json, card.output);
-        json.raw("}");
+        json.raw("]}");
     } else {
         json.raw("null");
     }

@@ -49,6 +49,7 @@ public:
     void waited(machine::MachineTime t, std::uint16_t milliseconds) override;
     void exited(machine::MachineTime t, int code) override;
     void stateAt(const machine::MachineState& state) override;
+    bool wantsOutput() const override { return states_.wantsOutput(); }
 
 private:
     static constexpr machine::MachineTime kNever = ~machine::MachineTime{0};

@@ -3,6 +3,7 @@
 // on a list, so the machine's one sink of each kind can feed the window, the
 // recorders and the files at once. Sinks are told in the order they were added.
 
+#include <algorithm>
 #include <vector>
 
 #include "machine/MachineState.h"
@@ -57,6 +58,9 @@ class StateFanOut final : public machine::StateSink, public SinkList<machine::St
 public:
     void stateAt(const machine::MachineState& state) override {
         for (machine::StateSink* sink : sinks_) sink->stateAt(state);
+    }
+    bool wantsOutput() const override {
+        return std::ranges::any_of(sinks_, [](const machine::StateSink* sink) { return sink->wantsOutput(); });
     }
 };
 

@@ -1,5 +1,5 @@
 // A frame's state as one JSON line: the exact text for a small state, the
-// voices' fields in the schema's order, doubles that read back exactly and
+// voices' fields in the schema's order and no mixed output, doubles that read back exactly and
 // text escaped so any caption or call stays one valid line.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST(FrameStateJson, WritesTheSchemasFieldsInOrderOnOneLine) {
     EXPECT_EQ(line, expected);
 }
 
-TEST(FrameStateJson, TheCardHasAllVoicesAndItsOutputsPeaks) {
+TEST(FrameStateJson, TheCardHasAllVoicesAndNotItsOutput) {
     machine::MachineState state = SmallState();
     state.display.writes.clear();
     machine::CardState& card = state.card.emplace();
@@ -74,9 +74,13 @@ TEST(FrameStateJson, TheCardHasAllVoicesAndItsOutputsPeaks) {
              .ramp = machine::RampState::Falling,
              .rampLooping = true,
              .pan = 12};
-    card.output = {{-32768, 5}, {100, -7}};
     std::string line;
     AppendFrameStateJson(line, state, {});
+    // Whether the card mixed for the state changes nothing in the line.
+    card.output = {{-32768, 5}, {100, -7}};
+    std::string mixed;
+    AppendFrameStateJson(mixed, state, {});
+    EXPECT_EQ(mixed, line);
     EXPECT_NE(line.find(R"("scene":null,"last_call":null,)"), std::string::npos);
     EXPECT_NE(line.find(R"("card":{"active_voices":14,"mixing_rate_hz":44100,"port_accesses":12,"voices":[)"),
               std::string::npos);
@@ -86,9 +90,8 @@ TEST(FrameStateJson, TheCardHasAllVoicesAndItsOutputsPeaks) {
                         R"("ramp":"falling","ramp_looping":true,"pan":12})"),
               std::string::npos);
     EXPECT_NE(line.find(R"({"voice":31,"running":false,)"), std::string::npos);
-    EXPECT_NE(line.find(R"(],"output":{"peak_left":32768,"peak_right":7}}}
-)"),
-              std::string::npos);
+    EXPECT_TRUE(line.ends_with(R"("pan":7}]}}
+)")) << line.substr(line.size() - 40);
     EXPECT_EQ(line.find('\n'), line.size() - 1);
 }
 

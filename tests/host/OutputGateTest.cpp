@@ -2,10 +2,12 @@
 // the frame it opens at, everything after; shifted, timed from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/common/OutputGate.h"
+#include "host/common/SinkFanOut.h"
 #include "machine/VgaDisplay.h"
 
 namespace {
@@ -102,7 +104,9 @@ TEST(OutputGate, CutsASoundBlockThatBeginsBeforeTheOpeningAtItsFirstSampleFromTh
 
 struct KeptStates final : machine::StateSink {
     void stateAt(const machine::MachineState& state) override { states.push_back(state); }
+    bool wantsOutput() const override { return wants; }
     std::vector<machine::MachineState> states;
+    bool wants = false;
 };
 
 // A frame's state with one write in the blank before the frame and one on its line 100.
@@ -143,6 +147,22 @@ TEST(OutputGate, PassesTheStatesFromItsFrameWithTheirWritesTimedFromThere) {
             EXPECT_EQ(last.at, original.display.writes[1].at - (shifted ? opening : 0));
             EXPECT_EQ(last.line, 100);
         }
+    }
+}
+
+// The machine mixes for the states only when a sink behind the gate and the fan-out wants the output.
+TEST(OutputGate, WantsTheOutputWhenAnyStateSinkBehindItDoes) {
+    const std::vector<bool> cases[] = {{}, {false}, {false, true}, {true, false}};
+    for (const std::vector<bool>& wanting : cases) {
+        Collected out;
+        std::vector<KeptStates> sinks(wanting.size());
+        host::StateFanOut states;
+        for (std::size_t i = 0; i < sinks.size(); ++i) {
+            sinks[i].wants = wanting[i];
+            states.add(sinks[i]);
+        }
+        const OutputGate gate(out, out, out, states, OutputGate::Shift::No);
+        EXPECT_EQ(gate.wantsOutput(), std::ranges::find(wanting, true) != wanting.end()) << wanting.size();
     }
 }
 

@@ -1,6 +1,6 @@
 // The machine's state told once a frame: which frame and line each palette
 // write lands on, the palette and the card as they stand at the frame's
-// moment, and the output mixed over the frame.
+// moment, and the output mixed over the frame for a sink that wants it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,10 +25,18 @@ MachineTime LineStart(std::uint64_t frame, std::uint64_t line) {
 }
 MachineTime MidLine(std::uint64_t frame, std::uint64_t line) { return LineStart(frame, line) + 15'000; }
 
+constexpr std::uint64_t kNever = ~std::uint64_t{0};
+
 class KeptStates final : public machine::StateSink {
 public:
+    explicit KeptStates(std::uint64_t outputFrom) : outputFrom_(outputFrom) {}
     void stateAt(const machine::MachineState& state) override { states.push_back(state); }
+    // Asked before the first state and after each: from frame `outputFrom` on.
+    bool wantsOutput() const override { return states.size() >= outputFrom_; }
     std::vector<machine::MachineState> states;
+
+private:
+    std::uint64_t outputFrom_;
 };
 
 class CollectedAudio final : public machine::AudioSink {
@@ -40,8 +48,9 @@ public:
 };
 
 struct StateRig {
-    explicit StateRig(std::optional<std::uint16_t> cardPort = 0x220, machine::AudioSink* audio = nullptr)
-        : machine(Config(cardPort), drive, {.audio = audio, .state = &kept}) {}
+    explicit StateRig(std::optional<std::uint16_t> cardPort = 0x220, machine::AudioSink* audio = nullptr,
+                      std::uint64_t outputFrom = kNever)
+        : kept(outputFrom), machine(Config(cardPort), drive, {.audio = audio, .state = &kept}) {}
     static machine::MachineConfig Config(std::optional<std::uint16_t> cardPort) {
         machine::MachineConfig config;
         config.cardPort = cardPort;
@@ -204,8 +213,8 @@ TEST(FrameStateTest, AVoiceShowsItsRegistersAndMovesByItsPitchInsideItsLoop) {
 
 TEST(FrameStateTest, TheFramesOutputIsWhatTheCardMixedWhetherOrNotItIsHeard) {
     CollectedAudio heard;
-    StateRig listened(0x220, &heard);
-    StateRig unheard;
+    StateRig listened(0x220, &heard, 0);
+    StateRig unheard(0x220, nullptr, 0);
     for (StateRig* rig : {&listened, &unheard}) {
         PlayVoiceFive(*rig);
         rig->advanceTo(LineStart(3, 0));
@@ -234,6 +243,34 @@ TEST(FrameStateTest, TheFramesOutputIsWhatTheCardMixedWhetherOrNotItIsHeard) {
         sounds |= told[i].left != 0;
     }
     EXPECT_TRUE(sounds);
+}
+
+TEST(FrameStateTest, UnwantedOutputIsNotMixedAndWantedFromAFrameOnItIsAllThere) {
+    StateRig always(0x220, nullptr, 0);
+    StateRig never;
+    StateRig fromFrameTwo(0x220, nullptr, 2);
+    for (StateRig* rig : {&always, &never, &fromFrameTwo}) {
+        PlayVoiceFive(*rig);
+        rig->advanceTo(LineStart(4, 0));
+    }
+    for (std::size_t f = 0; f < 4; ++f) {
+        SCOPED_TRACE(f);
+        const machine::CardState& mixed = *always.kept.states[f].card;
+        ASSERT_FALSE(mixed.output.empty());
+        // Unmixed, the voices move exactly as mixed ones do.
+        EXPECT_EQ(never.kept.states[f].card->voices, mixed.voices);
+        EXPECT_TRUE(never.kept.states[f].card->output.empty());
+        const auto& late = fromFrameTwo.kept.states[f].card->output;
+        if (f < 2) {
+            EXPECT_TRUE(late.empty());
+            continue;
+        }
+        ASSERT_EQ(late.size(), mixed.output.size());
+        for (std::size_t i = 0; i < late.size(); ++i) {
+            ASSERT_EQ(late[i].left, mixed.output[i].left) << i;
+            ASSERT_EQ(late[i].right, mixed.output[i].right) << i;
+        }
+    }
 }
 
 TEST(FrameStateTest, ARunEndingInAFrameTellsItsStateBeforeTheDisplayCompletesIt) {

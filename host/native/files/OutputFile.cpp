@@ -1,5 +1,6 @@
 #include "host/native/files/OutputFile.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -105,11 +106,15 @@ void OutputFile::commitSynced() {
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
     if (failed_) return;
-    if (buffer_.size() + bytes.size() > kBufferSize) flush();
+    if (buffer_.size() + bytes.size() > kBufferSize) {
+        flush();
+        startWriteBack();
+    }
     if (failed_) return;
     if (bytes.size() >= kBufferSize) {
         if (const int error = writeAll(bytes)) return fail(error);
         wholeWritten_ = written_;
+        startWriteBack();
         return;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -131,6 +136,12 @@ void OutputFile::flush() {
     buffer_.clear();
     if (error) return fail(error);
     wholeWritten_ = written_;
+}
+
+void OutputFile::startWriteBack() {
+    if (failed_ || stream_ || !place_) return;
+    // Only a hint: the sync at commit reports what the disk refuses.
+    ::sync_file_range(place_->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 int OutputFile::writeAll(std::span<const std::uint8_t> bytes) {

@@ -69,6 +69,10 @@ public:
 private:
     OutputFile(std::unique_ptr<PartialOutput> place, bool stream, OutputFailure& failure, std::filesystem::path output);
     int writeAll(std::span<const std::uint8_t> bytes);
+    // Has the disk begin on the bytes written so far, as a full buffer goes
+    // out, so the sync that puts a large file in place finds most of it
+    // written rather than all of it to do at the end of the run.
+    void startWriteBack();
     void fail(int error);
 
     std::unique_ptr<PartialOutput> place_;  // none once discarded
