@@ -32,6 +32,8 @@ public:
     };
 
     void stateAt(const machine::MachineState& state) override;
+    // The oscilloscope and the meters show what the card mixed over the frame.
+    bool wantsOutput() const override { return true; }
     void graphicsCalled(machine::MachineTime t, std::string_view call) override { program_.graphicsCalled(t, call); }
     // A new run begins: the program has made no call yet. The states kept
     // stay: a run is deterministic, so a frame's state is the same in every run.

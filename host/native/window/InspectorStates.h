@@ -34,6 +34,8 @@ public:
     void restart();
 
     void stateAt(const machine::MachineState& state) override;
+    // The oscilloscope and the meters show what the card mixed over the frame.
+    bool wantsOutput() const override { return true; }
     void graphicsCalled(machine::MachineTime t, std::string_view call) override;
 
     // The state of frame `number`, when it was kept.
