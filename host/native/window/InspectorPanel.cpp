@@ -1,24 +1,15 @@
 #include "host/native/window/InspectorPanel.h"
 
-#include <dlfcn.h>
-
+#include "host/native/files/ModuleSymbol.h"
 #include "host/native/files/ProgramFiles.h"
 
 namespace host {
 namespace {
 
-// The module's opener, loaded from the program's own module folder; null with `error` set.
+// The module's opener; null with `error` set. ImGui's state is the module's own.
 InspectorPanelOpener LoadOpener(std::string& error) {
-    const std::filesystem::path module = InspectorModulePath();
-    void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        error = ::dlerror();
-        return nullptr;
-    }
-    // Kept loaded to the end of the process, as ImGui's state is the module's own.
-    auto* opener = reinterpret_cast<InspectorPanelOpener>(::dlsym(library, kOpenInspectorPanelSymbol));
-    if (!opener) error = module.string() + " has no " + kOpenInspectorPanelSymbol;
-    return opener;
+    return reinterpret_cast<InspectorPanelOpener>(
+        LoadModuleSymbol(InspectorModulePath(), kOpenInspectorPanelSymbol, error));
 }
 
 }  // namespace
