@@ -1,10 +1,10 @@
 #include "host/common/FrameStateJson.h"
 
 #include <charconv>
-#include <cstring>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <version>
 

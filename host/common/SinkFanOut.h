@@ -60,7 +60,8 @@ public:
         for (machine::StateSink* sink : sinks_) sink->stateAt(state);
     }
     bool wantsOutput() const override {
-        return std::ranges::any_of(sinks_, [](const machine::StateSink* sink) { return sink->wantsOutput(); });
+        return std::any_of(sinks_.begin(), sinks_.end(),
+                           [](const machine::StateSink* sink) { return sink->wantsOutput(); });
     }
 };
 

@@ -26,7 +26,6 @@ inline constexpr std::chrono::milliseconds kStalledStreamGrace{1000};
 
 class OutputFile {
 public:
-
     // Creates the partial file of `path`; 0 on success, else the errno value
     // (or kReadOnlyOutput). Failures are reported for `output` when given
     // (see OutputFailure::report).
