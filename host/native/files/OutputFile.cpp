@@ -19,7 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kBufferSize = 1 << 20;
-
 // How often a stream that takes nothing looks whether the run is to end.
 constexpr int kStreamPollMs = 100;
 
