@@ -1,6 +1,8 @@
 #include "host/common/FrameStateJson.h"
 
 #include <charconv>
+#include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <version>
 
@@ -18,59 +20,83 @@ char* AppendDouble(char* first, char* last, double value) {
 #endif
 }
 
-// Appends JSON pieces to a line without a stream: numbers by std::to_chars.
-class JsonAppender {
+// Formats JSON into a buffer on the stack and appends that to the line a
+// buffer at a time: a line is hundreds of pieces of a few bytes, and
+// appending each to the string cost more than formatting it. Numbers by
+// std::to_chars.
+class JsonWriter {
 public:
-    explicit JsonAppender(std::string& out) : out_(out) {}
+    explicit JsonWriter(std::string& out) : out_(out) {}
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+    ~JsonWriter() { flush(); }
 
     // Text as it stands, such as a key with its punctuation: `,"name":`.
-    JsonAppender& raw(std::string_view text) {
-        out_ += text;
+    JsonWriter& raw(std::string_view text) {
+        if (room() < text.size()) {
+            flush();
+            if (room() < text.size()) {
+                out_ += text;
+                return *this;
+            }
+        }
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
         return *this;
     }
     template <typename Number>
-    JsonAppender& number(Number value) {
-        char digits[32];
-        char* end = nullptr;
+    JsonWriter& number(Number value) {
+        if (room() < kLongestNumber) flush();
         if constexpr (std::is_floating_point_v<Number>)
-            end = AppendDouble(digits, digits + sizeof digits, value);
+            at_ = AppendDouble(at_, std::end(buffer_), value);
         else
-            end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        out_.append(digits, end);
+            at_ = std::to_chars(at_, std::end(buffer_), value).ptr;
         return *this;
     }
-    JsonAppender& boolean(bool value) { return raw(value ? "true" : "false"); }
-    JsonAppender& text(std::string_view value) {
-        out_ += '"';
-        for (const char c : value) {
+    JsonWriter& boolean(bool value) { return raw(value ? "true" : "false"); }
+    JsonWriter& text(std::string_view value) {
+        raw("\"");
+        // Runs of bytes that need no escape go through whole.
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char c = value[i];
             const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') continue;
+            raw(value.substr(plain, i - plain));
+            plain = i + 1;
             if (c == '"' || c == '\\') {
-                out_ += '\\';
-                out_ += c;
-                continue;
-            }
-            if (byte >= 0x20 && byte < 0x7F) {
-                out_ += c;
+                const char escaped[] = {'\\', c};
+                raw({escaped, sizeof escaped});
                 continue;
             }
             static constexpr char kHex[] = "0123456789abcdef";
             const char escaped[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-            out_.append(escaped, sizeof escaped);
+            raw({escaped, sizeof escaped});
         }
-        out_ += '"';
-        return *this;
+        raw(value.substr(plain));
+        return raw("\"");
     }
-    JsonAppender& textOrNull(std::optional<std::string_view> value) { return value ? text(*value) : raw("null"); }
+    JsonWriter& textOrNull(std::optional<std::string_view> value) { return value ? text(*value) : raw("null"); }
+    // Hands what is formatted so far to the line.
+    void flush() {
+        out_.append(buffer_, at_);
+        at_ = buffer_;
+    }
 
 private:
+    static constexpr std::size_t kLongestNumber = 32;  // a double's shortest form has at most 24 characters
+    std::size_t room() const { return static_cast<std::size_t>(std::end(buffer_) - at_); }
+
     std::string& out_;
+    char buffer_[2048];
+    char* at_ = buffer_;
 };
 
-void AppendColour(JsonAppender& json, machine::Rgb6 colour) {
+void AppendColour(JsonWriter& json, machine::Rgb6 colour) {
     json.raw("[").number(colour.red).raw(",").number(colour.green).raw(",").number(colour.blue).raw("]");
 }
 
-void AppendDisplay(JsonAppender& json, const machine::DisplayState& display) {
+void AppendDisplay(JsonWriter& json, const machine::DisplayState& display) {
     json.raw(R"("entries":)").raw("[");
     for (std::size_t e = 0; e < display.entries.size(); ++e) json.raw(e ? "," : "").number(display.entries[e]);
     json.raw("]").raw(R"(,"colours":)").raw("[");
@@ -111,7 +137,7 @@ std::string_view RampName(machine::RampState ramp) {
     return "\"stopped\"";
 }
 
-void AppendVoice(JsonAppender& json, std::size_t index, const machine::VoiceState& voice) {
+void AppendVoice(JsonWriter& json, std::size_t index, const machine::VoiceState& voice) {
     json.raw("{").raw(R"("voice":)").number(index).raw(R"(,"running":)").boolean(voice.running);
     json.raw(R"(,"address":)").number(voice.address).raw(R"(,"loop_start":)").number(voice.loopStart);
     json.raw(R"(,"loop_end":)").number(voice.loopEnd).raw(R"(,"backward":)").boolean(voice.backward);
@@ -129,11 +155,11 @@ void AppendVoice(JsonAppender& json, std::size_t index, const machine::VoiceStat
 
 void FrameStateJson::appendVoices(std::string& line, const machine::CardState& card) {
     for (std::size_t v = 0; v < card.voices.size(); ++v) {
-        if (v) line += ',';
         std::string& text = voiceText_[v];
         if (text.empty() || !(card.voices[v] == voices_[v])) {
             text.clear();
-            JsonAppender voice(text);
+            JsonWriter voice(text);
+            if (v) voice.raw(",");
             AppendVoice(voice, v, card.voices[v]);
             voices_[v] = card.voices[v];
         }
@@ -142,7 +168,7 @@ void FrameStateJson::appendVoices(std::string& line, const machine::CardState& c
 }
 
 void FrameStateJson::append(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program) {
-    JsonAppender json(line);
+    JsonWriter json(line);
     json.raw("{").raw(R"("frame":)").number(state.frame).raw(R"(,"time_ns":)").number(state.time);
     json.raw(R"(,"scene":)").textOrNull(program.scene).raw(R"(,"last_call":)").textOrNull(program.lastCall);
     json.raw(R"(,"display":)").raw("{");
@@ -153,6 +179,7 @@ void FrameStateJson::append(std::string& line, const machine::MachineState& stat
         json.raw("{").raw(R"("active_voices":)").number(card.activeVoices);
         json.raw(R"(,"mixing_rate_hz":)").number(card.mixingRateHz);
         json.raw(R"(,"port_accesses":)").number(card.portAccesses).raw(R"(,"voices":[)");
+        json.flush();
         appendVoices(line, card);
         json.raw("]}");
     } else {

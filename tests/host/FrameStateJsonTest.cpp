@@ -141,4 +141,21 @@ TEST(FrameStateJson, EscapesTextToStayOneValidLine) {
     }
 }
 
+// Text longer than the serializer's buffer, with escapes on either side of
+// its boundaries, comes through whole and in order.
+TEST(FrameStateJson, LongTextComesThroughWhole) {
+    std::string text;
+    std::string json = "\"";
+    for (int i = 0; i < 3000; ++i) {
+        const bool quote = i % 7 == 0;
+        text += quote ? '"' : static_cast<char>('a' + i % 26);
+        json += quote ? std::string("\\\"") : std::string(1, text.back());
+    }
+    text += std::string(5000, 'z');
+    json += std::string(5000, 'z') + "\"";
+    std::string line;
+    AppendFrameStateJson(line, {}, {.scene = std::nullopt, .lastCall = text});
+    EXPECT_NE(line.find(R"("last_call":)" + json + R"(,"display":)"), std::string::npos);
+}
+
 }  // namespace

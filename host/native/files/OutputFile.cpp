@@ -105,19 +105,22 @@ void OutputFile::commitSynced() {
 }
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() >= kBufferSize) return writeOut(bytes);
     if (failed_) return;
     if (buffer_.size() + bytes.size() > kBufferSize) {
         flush();
         startWriteBack();
-    }
-    if (failed_) return;
-    if (bytes.size() >= kBufferSize) {
-        if (const int error = writeAll(bytes)) return fail(error);
-        wholeWritten_ = written_;
-        startWriteBack();
-        return;
+        if (failed_) return;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+void OutputFile::writeOut(std::span<const std::uint8_t> bytes) {
+    flush();
+    if (failed_) return;
+    if (const int error = writeAll(bytes)) return fail(error);
+    wholeWritten_ = written_;
+    startWriteBack();
 }
 
 bool OutputFile::overwrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {

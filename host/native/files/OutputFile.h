@@ -36,9 +36,12 @@ public:
 
     // Appends bytes at the end.
     void write(std::span<const std::uint8_t> bytes);
-    void write(std::string_view text) {
-        write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    }
+    void write(std::string_view text) { write(AsBytes(text)); }
+    // Appends bytes at the end at once, after what the buffer holds, without
+    // copying them into it: for a writer that gathers its records itself.
+    // After a failure the file can be cut back to the end of such a write.
+    void writeOut(std::span<const std::uint8_t> bytes);
+    void writeOut(std::string_view text) { writeOut(AsBytes(text)); }
     // Writes bytes over what is already at `offset` of the output (flushes
     // first); true when they went through. Does nothing on a file that
     // cannot be written over (a pipe, one opened to append).
@@ -67,6 +70,9 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    static std::span<const std::uint8_t> AsBytes(std::string_view text) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
     OutputFile(std::unique_ptr<PartialOutput> place, bool stream, OutputFailure& failure, std::filesystem::path output);
     int writeAll(std::span<const std::uint8_t> bytes);
     // Has the disk begin on the bytes written so far, as a full buffer goes

@@ -14,7 +14,7 @@ namespace host {
 
 class StateWriter final : public machine::StateSink {
 public:
-    explicit StateWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+    explicit StateWriter(std::unique_ptr<OutputFile> file);
     // Where the program's part of each line comes from; until then it is null.
     void takeProgramFrom(const ProgramWatch& program) { program_ = &program; }
     // Writes out what is left and puts the file in place; after a failed
@@ -24,10 +24,19 @@ public:
     void stateAt(const machine::MachineState& state) override;
 
 private:
+    // Lines are written out once they make this many bytes: few writes, and
+    // on a full disk all lines are kept but the last quarter megabyte's.
+    static constexpr std::size_t kLinesAtOnce = 256 * 1024;
+    // Room kept beyond that for the line that passes it (a line is about
+    // 8.7 KB; one that does not fit only makes the text grow).
+    static constexpr std::size_t kLineRoom = 64 * 1024;
+    void writeLines();
+
     std::unique_ptr<OutputFile> file_;
     const ProgramWatch* program_ = nullptr;
     FrameStateJson json_;
-    std::string line_;  // reused: a line allocates nothing once the first has been written
+    // Lines not yet written out; the file takes them without copying them.
+    std::string lines_;
 };
 
 }  // namespace host
