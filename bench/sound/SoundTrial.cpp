@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         }
     }
     std::optional<sound_test::BusyMachine> busy;
-    if (settings.busy) busy.emplace(std::thread::hardware_concurrency());
+    if (settings.busy) busy.emplace(sound_test::BusyMachine::UsableCores());
 
     std::vector<double> lost, gapCounts, latencies;
     int faultless = 0;

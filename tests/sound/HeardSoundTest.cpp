@@ -85,7 +85,7 @@ TEST_F(HeardSound, ThroughASoundServerEveryNoteIsHeardAsTheWavHasItIdleOrBusy) {
         SCOPED_TRACE(busy ? "every core busy" : "idle");
         const auto heard = folder / (busy ? "busy.raw" : "idle.raw");
         std::optional<sound_test::BusyMachine> load;
-        if (busy) load.emplace(std::thread::hardware_concurrency());
+        if (busy) load.emplace(sound_test::BusyMachine::UsableCores());
         sound_test::MonitorCapture capture(server, heard);
         const HeardRun run = play(heard, [&] {
             std::this_thread::sleep_for(300ms);  // what the server still holds reaches the monitor

@@ -1,6 +1,7 @@
 #include "SoundServer.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -125,6 +126,12 @@ void MonitorCapture::copy(int from, const std::filesystem::path& raw) {
 void MonitorCapture::stop() {
     Stop(pid_);
     if (copier_.joinable()) copier_.join();
+}
+
+unsigned BusyMachine::UsableCores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return std::thread::hardware_concurrency();
+    return static_cast<unsigned>(CPU_COUNT(&cores));
 }
 
 BusyMachine::BusyMachine(unsigned processes) {

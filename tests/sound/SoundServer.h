@@ -60,6 +60,8 @@ private:
 // Processes that spin on every core, as a machine busy compiling would, until destroyed.
 class BusyMachine {
 public:
+    // The cores this process may run on (taskset narrows them), one spinner each.
+    static unsigned UsableCores();
     explicit BusyMachine(unsigned processes);
     ~BusyMachine();
     BusyMachine(const BusyMachine&) = delete;
