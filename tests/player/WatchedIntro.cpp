@@ -37,6 +37,13 @@ void Xdotool(const std::string& arguments) {
     EXPECT_EQ(std::system(("timeout 10 xdotool " + arguments).c_str()), 0) << "xdotool " << arguments;
 }
 
+void SignalOrKey(pid_t child, int signal, const std::string& key) {
+    if (signal)
+        ::kill(child, signal);
+    else
+        Xdotool("key " + key);
+}
+
 // The title is "intro", then "intro - " and what the run is at.
 constexpr const char* kFindIntro = "timeout 10 xdotool search --sync --name '^intro( |$)' ";
 

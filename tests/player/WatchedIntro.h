@@ -29,6 +29,8 @@ using host_test::Exited;
 
 // Runs xdotool with `arguments`, expecting it to succeed.
 void Xdotool(const std::string& arguments);
+// Sends the child `signal`, or, when it is 0, types `key` into the window.
+void SignalOrKey(pid_t child, int signal, const std::string& key);
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;

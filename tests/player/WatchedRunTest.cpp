@@ -118,10 +118,7 @@ TEST_F(WatchedRun, ShowsTheScannedOutFramesAndEndsAtOnceOnCtrlCWithItsFilesFinis
                                 window = IntroWindow();
                                 std::this_thread::sleep_for(kInFirstCaption);
                                 screen = Screenshot(out / "screen.png");
-                                if (c.signal)
-                                    ::kill(child, c.signal);
-                                else
-                                    Xdotool("key ctrl+c");
+                                window_test::SignalOrKey(child, c.signal, "ctrl+c");
                                 ended = EndsWithin(child, 10s);
                             });
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -192,10 +189,7 @@ TEST_P(WatchedRunEnd, KeepsTheLastPictureAfterTheEndUntilAKeyAndExitsWithTheIntr
         if (waitedAfterTheEnd) {
             titleAfterTheEnd = window_test::IntroTitle();
             screen = Screenshot(out / "screen.png");
-            if (c.endWaitWithSignal)
-                ::kill(child, c.endWaitWithSignal);
-            else
-                Xdotool("key space");
+            window_test::SignalOrKey(child, c.endWaitWithSignal, "space");
         }
         ended = EndsWithin(child, 10s);
     });
