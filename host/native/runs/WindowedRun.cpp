@@ -79,8 +79,8 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     frames.add(*devices_);
     if (sound_) audio.add(*devices_);
     if (!filesFinished_) files_.connectTo(frames, audio, trace, states);
-    // The machine assembles states only for the inspector open when it starts.
-    if (window_.inspecting()) states.add(*devices_);
+    // The window keeps the last frames' states, so the inspector opens on any frame at once.
+    states.add(*devices_);
     SeekReplay replay(*this, *devices_, scenes_, console_);
     trace.add(scenes_);
     trace.add(replay);
@@ -160,10 +160,6 @@ void WindowedRun::applyControl(PlayerControl control) {
         case PlayerControl::VolumeUp: volume_.louder(); break;
         case PlayerControl::VolumeDown: volume_.softer(); break;
         case PlayerControl::SaveScreenshot: saveScreenshot(); break;
-        case PlayerControl::ToggleInspector:
-            // The window opened it; the run is replayed to the frame shown by a machine that tells its states.
-            if (window_.inspecting()) throw SeekRequested{FrameTarget(FirstFrameFrom(shownMoment())), machine_->now()};
-            break;
         default: break;
     }
     if (sound_) sound_->setGain(volume_.gain());

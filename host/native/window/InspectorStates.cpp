@@ -7,7 +7,10 @@ namespace host {
 
 void InspectorStates::keep(bool kept) {
     kept_ = kept;
-    if (!kept_) frames_.clear();
+    // Opened on a frame kept already (a paused one): its voices' waveforms now.
+    if (kept_)
+        for (InspectedFrame& frame : frames_)
+            if (frame.waveforms.empty()) drawWaveforms(frame);
 }
 
 void InspectorStates::restart() {
@@ -16,7 +19,6 @@ void InspectorStates::restart() {
 }
 
 void InspectorStates::stateAt(const machine::MachineState& state) {
-    if (!kept_) return;
     if (frames_.size() == kCapacity) frames_.pop_front();
     InspectedFrame& frame = frames_.emplace_back();
     frame.state = state;
@@ -25,6 +27,11 @@ void InspectorStates::stateAt(const machine::MachineState& state) {
     frame.lastCall = program.lastCall.value_or("");
     for (std::size_t entry = 0; entry < frame.entryColours.size(); ++entry)
         frame.entryColours[entry] = machine::VgaDisplay::ToRgb888(state.display.colours[entry]);
+    if (kept_) drawWaveforms(frame);
+}
+
+void InspectorStates::drawWaveforms(InspectedFrame& frame) const {
+    const machine::MachineState& state = frame.state;
     if (!state.card || !cardMemory_) return;
     for (std::size_t voice = 0; voice < state.card->voices.size(); ++voice)
         if (state.card->voices[voice].running)

@@ -1,7 +1,10 @@
 #pragma once
 // The machine's states for the window's inspector, kept by frame number
 // beside the frames waiting to be shown (DueFrames), so that the panel shows
-// the state of the frame on the screen, a paused one too. With each state
+// the state of the frame on the screen, a paused one too. The states of a
+// windowed run are kept whether or not the panel is open (a few frames', a
+// copy each), so opening it on any frame, paused or not, shows that frame's
+// state at once. With each state
 // go the scene and the last graphics call of that moment, which the trace
 // tells from the run's start on (so this listens before any gate), and the
 // running voices' samples, read from card memory then.
@@ -26,7 +29,8 @@ public:
     // The columns of a voice's waveform: the panel's bar is as wide.
     static constexpr int kWaveformColumns = 400;
 
-    // Whether states are kept: only while the inspector is open.
+    // Whether the inspector is open: the running voices' waveforms are drawn
+    // from card memory for the frames kept then.
     void keep(bool kept);
     // The card's memory as the mixer reads it, for the voices' samples; null: the machine has no card.
     void readSamplesFrom(const std::uint8_t* cardMemory) { cardMemory_ = cardMemory; }
@@ -42,6 +46,8 @@ public:
     const InspectedFrame* of(std::uint64_t number) const;
 
 private:
+    void drawWaveforms(InspectedFrame& frame) const;
+
     bool kept_ = false;
     const std::uint8_t* cardMemory_ = nullptr;
     std::deque<InspectedFrame> frames_;  // oldest first

@@ -243,7 +243,7 @@ void Window::routeKey(const SDL_Event& event) {
     }
     const std::optional<PlayerControl> control = ControlOf(event.key.keysym);
     if (!control) return;
-    // The window opens the inspector itself; the run hears of it too.
+    // The window opens the inspector itself; the run hears of it too, and a paused run stays paused.
     if (*control == PlayerControl::ToggleInspector) toggleInspector();
     controls_.push_back(*control);
 }
