@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/BuildPaths.h"
 #include "host/native/video/VideoRecorder.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
@@ -62,7 +63,7 @@ void SyntheticRun(benchmark::State& state, const char* extension, SoundArrives s
 }
 
 std::vector<std::uint8_t> BuiltFile(const char* name) {
-    std::ifstream in(std::filesystem::path(INTRO_BUILD_DIR) / name, std::ios::binary);
+    std::ifstream in(std::filesystem::path(host_test::BuildDir()) / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

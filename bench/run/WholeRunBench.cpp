@@ -18,6 +18,7 @@
 #include <functional>
 #include <iterator>
 
+#include "host/BuildPaths.h"
 #include "host/common/SceneTimeline.h"
 #include "host/common/SeekTarget.h"
 #include "host/native/files/HostDrive.h"
@@ -33,7 +34,7 @@
 namespace {
 
 std::vector<std::uint8_t> BuiltFile(const char* name) {
-    std::ifstream in(std::filesystem::path(INTRO_BUILD_DIR) / name, std::ios::binary);
+    std::ifstream in(std::filesystem::path(host_test::BuildDir()) / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -142,7 +143,7 @@ private:
 void ReplayToTheLastScene(benchmark::State& state) {
     for (auto _ : state) {
         const auto started = std::chrono::steady_clock::now();
-        host::HostDrive drive(INTRO_BUILD_DIR, std::nullopt);
+        host::HostDrive drive(host_test::BuildDir(), std::nullopt);
         ReplayTo replay(host::SceneStartTarget{host::Scenes().size() - 1});
         machine::MachineConfig config;
         config.startTime = {12, 34, 56, 78};

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 #include "sound/CaptureComparison.h"
 #include "sound/SoundServer.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
         if (server) capture.emplace(*server, heard);
         setenv("INTRO_TIMING", "1", 1);
         const auto result = host_test::RunIntroProcess(
-            {"--dos-directory", INTRO_BUILD_DIR, "--time-of-day", "12:34:56.78", "--exit-at-end", "--wav",
+            {"--dos-directory", host_test::BuildDir(), "--time-of-day", "12:34:56.78", "--exit-at-end", "--wav",
              (folder / "run.wav").string()},
             [&](pid_t child) {
                 std::this_thread::sleep_for(

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/BuildPaths.h"
 #include "host/common/FrameStateJson.h"
 #include "host/common/ProgramWatch.h"
 #include "host/native/files/HostDrive.h"
@@ -42,7 +43,7 @@ const std::vector<KeptFrame>& WholeRunStates() {
     static const std::vector<KeptFrame> frames = [] {
         host::ProgramWatch program;
         KeptStates kept(program);
-        host::HostDrive drive(INTRO_BUILD_DIR, std::nullopt);
+        host::HostDrive drive(host_test::BuildDir(), std::nullopt);
         machine::MachineConfig config;
         config.startTime = {12, 34, 56, 78};
         machine::Machine machine(config, drive, {.trace = &program, .traceCalls = true, .state = &kept});

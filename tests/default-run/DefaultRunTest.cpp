@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "graphics/Crc32.h"
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 #include "host/native/video/VideoEncoderSettings.h"
 #include "recording/MediaProbe.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::ReadFile;
 
-const fs::path kFixture = fs::path(INTRO_SOURCE_DIR) / "tests/recording/fixtures/output-digests.txt";
+const fs::path kFixture = fs::path(host_test::SourceDir()) / "tests/recording/fixtures/output-digests.txt";
 // Frames are digested in groups, so a difference points at a stretch of the
 // run without the fixture holding thousands of lines.
 constexpr std::size_t kFramesPerGroup = 100;
@@ -76,7 +77,7 @@ protected:
         out_ = new host_test::TemporaryFolder;
         const host_test::TemporaryFolder& out = *out_;
         const auto result = host_test::RunIntroProcess(
-            {"--headless", "--machine", "486", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR,
+            {"--headless", "--machine", "486", "--time-of-day", "12:34:56.78", "--dos-directory", host_test::BuildDir(),
              "--trace", (out / "trace.txt").string(), "--wav", (out / "sound.wav").string(), "--storyboard",
              (out / "storyboard.png").string(), "--frames", (out / "frames").string(), "--record",
              (out / "run.mp4").string()});

@@ -1,5 +1,6 @@
 #include "FaultRun.h"
 
+#include "host/BuildPaths.h"
 #include "intro/Program.h"
 #include "machine/Machine.h"
 #include "platform/BreakState.h"
@@ -30,7 +31,7 @@ std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
 }  // namespace
 
 DosFolder::DosFolder(std::optional<std::string> sampleBytes) {
-    std::filesystem::copy_file(std::filesystem::path(INTRO_BUILD_DIR) / "EGAVGA.BGI", folder / "EGAVGA.BGI");
+    std::filesystem::copy_file(std::filesystem::path(host_test::BuildDir()) / "EGAVGA.BGI", folder / "EGAVGA.BGI");
     if (sampleBytes) host_test::WriteFile(sample(), *sampleBytes);
 }
 

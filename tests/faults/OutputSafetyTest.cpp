@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "FaultRun.h"
+#include "host/BuildPaths.h"
 #include "host/native/cli/ExitCodes.h"
 #include "host/native/cli/Version.h"
 #include "recording/MediaProbe.h"
@@ -168,8 +169,9 @@ void OpenToNobody(const Scene& s) {
 // would destroy them if they went wrong.
 void CopyTheProgram(const Scene& s) {
     fs::create_directory(s.out / "bin");
-    fs::copy_file(INTRO_EXECUTABLE, s.out / "bin/intro");
-    fs::copy_file(fs::path(INTRO_EXECUTABLE).parent_path() / "intro-video.so", s.out / "bin/intro-video.so");
+    fs::copy_file(host_test::IntroExecutable(), s.out / "bin/intro");
+    fs::copy_file(fs::path(host_test::IntroExecutable()).parent_path() / "intro-video.so",
+                  s.out / "bin/intro-video.so");
 }
 
 // In the run's process: runs the copy with `arguments` instead.

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "FaultRun.h"
+#include "host/BuildPaths.h"
 #include "host/native/files/DosErrorTable.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(SampleFileFaults, AFileThatCannotBeOpenedForWritingGivesError5) {
     const DosFolder dos;
     if (::mount("tmpfs", dos.folder.path().c_str(), "tmpfs", 0, "size=1m") != 0)
         GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
-    fs::copy_file(fs::path(INTRO_BUILD_DIR) / "EGAVGA.BGI", dos.folder / "EGAVGA.BGI");
+    fs::copy_file(fs::path(host_test::BuildDir()) / "EGAVGA.BGI", dos.folder / "EGAVGA.BGI");
     host_test::WriteFile(dos.sample(), std::string(100, '\x80'));
     const int remounted = ::mount("tmpfs", dos.folder.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m");
     const auto result = remounted == 0 ? RunIntroProcess(dos.arguments()) : host_test::ProcessResult{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "IntroProcess.h"
+#include "host/BuildPaths.h"
 #include "host/native/cli/ExitCodes.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST(CommandLine, VersionNamesTheBuildsVersionAndCommit) {
     ASSERT_EQ(lines.size(), 1u) << result.out;
     // The version the Debian package gets, spelt as a Debian version, then
     // the commit as git names it, unless the build is not of a checkout.
-    const std::string version = ReadFile(INTRO_BUILD_DIR "/version.txt");
+    const std::string version = ReadFile(host_test::BuildDir() + "/version.txt");
     ASSERT_FALSE(version.empty());
     EXPECT_NE(std::string("0123456789").find(version.front()), std::string::npos) << version;
     EXPECT_EQ(version.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz.+~"), version.size() - 1) << version;

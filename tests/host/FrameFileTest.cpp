@@ -7,6 +7,7 @@
 #include <map>
 
 #include "IntroProcess.h"
+#include "host/BuildPaths.h"
 #include "host/common/SinkFanOut.h"
 #include "host/native/files/OutputFailure.h"
 #include "host/native/recording/PngEncoding.h"
@@ -90,7 +91,7 @@ TEST(FrameFiles, EveryFrameIsWrittenAndReadsBackAsScannedOut) {
     TemporaryFolder folder;
     machine::RamDisk disk;
     disk.put("EGAVGA.BGI", [] {
-        const std::string driver = ReadFile(std::filesystem::path(INTRO_BUILD_DIR) / "EGAVGA.BGI");
+        const std::string driver = ReadFile(std::filesystem::path(host_test::BuildDir()) / "EGAVGA.BGI");
         return std::vector<std::uint8_t>(driver.begin(), driver.end());
     }());
     disk.put("Lame.Snd", std::vector<std::uint8_t>(1000, 0x90));

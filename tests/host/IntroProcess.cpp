@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/BuildPaths.h"
+
 namespace host_test {
 
 ProcessResult RunIntroProcess(const std::vector<std::string>& arguments, const std::function<void(pid_t)>& whileRunning,
@@ -18,7 +20,7 @@ ProcessResult RunIntroProcess(const std::vector<std::string>& arguments, const s
     TemporaryFolder capture;
     const std::string outPath = capture / "stdout";
     const std::string errPath = capture / "stderr";
-    std::vector<std::string> argv{INTRO_EXECUTABLE};
+    std::vector<std::string> argv{IntroExecutable()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());

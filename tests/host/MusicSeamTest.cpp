@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "IntroProcess.h"
+#include "host/BuildPaths.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ std::vector<int> Channel(const std::string& wav, int channel) {
 
 TEST(MusicSeam, EachWrapOfTheLoopIsNoSharperThanTheMusicElsewhere) {
     const host_test::TemporaryFolder out;
-    const auto run =
-        host_test::RunIntroProcess({"--headless", "--time-of-day", "12:00:00.00", "--dos-directory", INTRO_BUILD_DIR,
-                                    "--wav", (out / "run.wav").string(), "--trace", (out / "run.txt").string()});
+    const auto run = host_test::RunIntroProcess({"--headless", "--time-of-day", "12:00:00.00", "--dos-directory",
+                                                 host_test::BuildDir(), "--wav", (out / "run.wav").string(), "--trace",
+                                                 (out / "run.txt").string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const Moments moments = MusicMoments(Lines(ReadFile(out / "run.txt")));
     ASSERT_GT(moments.musicUntil, moments.musicFrom + 30);
     const double loopSeconds =
-        static_cast<double>(std::filesystem::file_size(std::filesystem::path(INTRO_BUILD_DIR) / "Lame.Snd")) /
+        static_cast<double>(std::filesystem::file_size(std::filesystem::path(host_test::BuildDir()) / "Lame.Snd")) /
         kSamplesPerSecond;
     const std::string wav = ReadFile(out / "run.wav");
     const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * kWavRateHz); };

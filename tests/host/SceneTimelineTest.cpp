@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 #include "host/common/SceneTimeline.h"
 
@@ -59,8 +60,9 @@ TEST(SceneTimeline, NamesTheSceneEachCallBeginsAndKeepsWhenEachBegan) {
 
 TEST(SceneTimeline, FindsEveryScenesStartOnceAndInOrderInARealRun) {
     host_test::TemporaryFolder out;
-    const auto result = host_test::RunIntroProcess({"--headless", "--time-of-day", "10:00:00.00", "--trace",
-                                                    (out / "t.txt").string(), "--dos-directory", INTRO_BUILD_DIR});
+    const auto result =
+        host_test::RunIntroProcess({"--headless", "--time-of-day", "10:00:00.00", "--trace", (out / "t.txt").string(),
+                                    "--dos-directory", host_test::BuildDir()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     SceneTimeline timeline;
     std::vector<std::string> beginningCalls;

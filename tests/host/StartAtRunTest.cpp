@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "IntroProcess.h"
+#include "host/BuildPaths.h"
 #include "host/common/SeekTarget.h"
 #include "machine/VgaDisplay.h"
 
@@ -30,7 +31,7 @@ std::vector<std::string> Arguments(const TemporaryFolder& out, std::vector<std::
                                  "--time-of-day",
                                  "12:34:56.78",
                                  "--dos-directory",
-                                 INTRO_BUILD_DIR,
+                                 host_test::BuildDir(),
                                  "--frames",
                                  (out / "frames").string(),
                                  "--wav",

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "IntroProcess.h"
+#include "host/BuildPaths.h"
 #include "host/native/cli/ExitCodes.h"
 
 namespace {
@@ -33,7 +34,8 @@ using host_test::TimeOf;
 struct DosDirectory {
     explicit DosDirectory(bool withDriver = true, bool withSample = true, std::size_t sampleBytes = 4000) {
         if (withDriver)
-            std::filesystem::copy_file(std::filesystem::path(INTRO_BUILD_DIR) / "EGAVGA.BGI", folder / "EGAVGA.BGI");
+            std::filesystem::copy_file(std::filesystem::path(host_test::BuildDir()) / "EGAVGA.BGI",
+                                       folder / "EGAVGA.BGI");
         if (withSample) {
             std::string sample(sampleBytes, '\x80');
             for (std::size_t i = 0; i < sample.size(); ++i) sample[i] = static_cast<char>(128 + (i % 64) - 32);
@@ -219,7 +221,7 @@ TEST(WholeRun, OnATerminalAHeadlessRunShowsOneProgressLineThenWhatItWrote) {
     TemporaryFolder out;
     std::string shown;
     const auto result = RunIntroProcess(
-        {"--headless", "--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR,
+        {"--headless", "--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", host_test::BuildDir(),
          "--record", (out / "run.mp4").string()},
         [&](pid_t) {
             // Read as it comes, so the terminal never fills; the end closes it.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/BuildPaths.h"
 #include "intro/Program.h"
 #include "platform/RunProgram.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::uint16_t kCardPort = 0x220;
 
 std::vector<std::uint8_t> BuiltFile(const std::string& name) {
-    std::ifstream in(INTRO_BUILD_DIR "/" + name, std::ios::binary);
+    std::ifstream in(host_test::BuildDir() + "/" + name, std::ios::binary);
     if (!in) throw std::runtime_error("the build made no " + name);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

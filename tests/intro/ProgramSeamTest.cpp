@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "host/BuildPaths.h"
+
 namespace intro_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSource = INTRO_SOURCE_DIR;
+const fs::path kSource = host_test::SourceDir();
 
 // The project's headers a file includes, as paths from the source root.
 std::vector<std::string> ProjectIncludes(const std::string& file) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "WatchedIntro.h"
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 #include "host/common/SeekTarget.h"
 #include "machine/VgaDisplay.h"
@@ -327,7 +328,7 @@ TEST_F(Player, StartsAtASceneOrShowsTheLastPictureForAMomentPastTheEnd) {
 // run, ten "," steps back give N-1 ... N-10 exactly, each by a replay, and
 // Shift+. goes a second on.
 TEST_F(Player, StepsFramesBackAndForwardExactlyWhilePaused) {
-    const std::vector<std::string> on486 = {"--time-of-day", "12:34:56.78", "--dos-directory", INTRO_BUILD_DIR};
+    const std::vector<std::string> on486 = {"--time-of-day", "12:34:56.78", "--dos-directory", host_test::BuildDir()};
     const auto with = [&](std::vector<std::string> more) {
         more.insert(more.begin(), on486.begin(), on486.end());
         return more;
@@ -432,7 +433,7 @@ TEST_F(Player, TabWhilePausedWidensTheWindowByThePanelBesideTheSameFrame) {
 using PlayerWithoutInspector = WatchedIntroTest;
 TEST_F(PlayerWithoutInspector, TabSaysSoInOneLineAndTheRunGoesOn) {
     TemporaryFolder bin;
-    std::filesystem::copy_file(INTRO_EXECUTABLE, bin / "intro");
+    std::filesystem::copy_file(host_test::IntroExecutable(), bin / "intro");
     Geometry before, after;
     std::string title;
     bool ended = false;

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/BuildPaths.h"
 #include "recording/MediaProbe.h"
 
 namespace window_test {
@@ -16,8 +17,8 @@ namespace window_test {
 using namespace std::chrono_literals;
 
 std::vector<std::string> RunArguments(std::vector<std::string> more) {
-    std::vector<std::string> all{"--machine",       "host",         "--time-of-day", "12:34:56.78",
-                                 "--dos-directory", INTRO_BUILD_DIR};
+    std::vector<std::string> all{"--machine",          "host", "--time-of-day", "12:34:56.78", "--dos-directory",
+                                 host_test::BuildDir()};
     all.insert(all.end(), more.begin(), more.end());
     return all;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MediaProbe.h"
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 #include "host/native/cli/ExitCodes.h"
 
@@ -39,8 +40,8 @@ std::vector<ProcessResult> RunAtOnce(const std::vector<std::string>& outputs,
     for (int i = 0; i < kRuns; ++i)
         runs.emplace_back([&, i] {
             std::vector<std::string> arguments{
-                "--headless",      "--machine",    "host", "--time-of-day", "12:34:5" + std::to_string(i) + ".00",
-                "--dos-directory", INTRO_BUILD_DIR};
+                "--headless",      "--machine",          "host", "--time-of-day", "12:34:5" + std::to_string(i) + ".00",
+                "--dos-directory", host_test::BuildDir()};
             arguments.insert(arguments.end(), outputs.begin(), outputs.end());
             if (ownOutputs) {
                 const std::vector<std::string> own = ownOutputs(i);

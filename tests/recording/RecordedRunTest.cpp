@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MediaProbe.h"
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 #include "machine/VgaDisplay.h"
 
@@ -23,8 +24,8 @@ using host_test::RunIntroProcess;
 using host_test::TemporaryFolder;
 using host_test::TimeOf;
 
-const std::vector<std::string> kShortRun{"--machine",       "host",         "--time-of-day", "12:34:56.78",
-                                         "--dos-directory", INTRO_BUILD_DIR};
+const std::vector<std::string> kShortRun{
+    "--machine", "host", "--time-of-day", "12:34:56.78", "--dos-directory", host_test::BuildDir()};
 
 std::vector<std::string> ShortRunWith(std::vector<std::string> more) {
     more.insert(more.begin(), kShortRun.begin(), kShortRun.end());
@@ -111,9 +112,9 @@ TEST(RecordedRun, WithoutADisplayTheRunRecordsToIntroMp4UnlessAnOutputWasAskedFo
 // refused at once with one line and exit code 73, and other runs go on.
 TEST(RecordedRun, WithoutTheVideoModuleARecordingIsRefusedInOneLine) {
     TemporaryFolder alone;
-    std::filesystem::copy_file(INTRO_EXECUTABLE, alone / "intro");
+    std::filesystem::copy_file(host_test::IntroExecutable(), alone / "intro");
     const std::string intro = Quoted((alone / "intro").string()) + " --headless --machine host --dos-directory " +
-                              Quoted(INTRO_BUILD_DIR) + " --time-of-day 12:34:56.78";
+                              Quoted(host_test::BuildDir()) + " --time-of-day 12:34:56.78";
     const std::string refused =
         CommandOutput(intro + " --record " + Quoted((alone / "run.mp4").string()) + " 2>&1; echo \"exit $?\"");
     EXPECT_EQ(Lines(refused).size(), 2u) << refused;

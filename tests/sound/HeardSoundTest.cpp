@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 #include "sound/CaptureComparison.h"
 #include "sound/SoundServer.h"
@@ -45,8 +46,8 @@ protected:
     HeardRun play(const std::filesystem::path& heard, const std::function<void()>& whileRecording = {}) {
         setenv("INTRO_TIMING", "1", 1);
         HeardRun run;
-        run.result = host_test::RunIntroProcess({"--dos-directory", INTRO_BUILD_DIR, "--time-of-day", "12:34:56.78",
-                                                 "--wav", (folder / "run.wav").string()},
+        run.result = host_test::RunIntroProcess({"--dos-directory", host_test::BuildDir(), "--time-of-day",
+                                                 "12:34:56.78", "--wav", (folder / "run.wav").string()},
                                                 [&](pid_t child) {
                                                     std::this_thread::sleep_for(kRunFor);
                                                     kill(child, SIGINT);

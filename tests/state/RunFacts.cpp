@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "host/BuildPaths.h"
 #include "host/IntroProcess.h"
 
 namespace state_test {
@@ -14,7 +15,7 @@ StatedRun RunWithState(const std::vector<std::string>& more) {
                                        "--time-of-day",
                                        "12:34:56.78",
                                        "--dos-directory",
-                                       INTRO_BUILD_DIR,
+                                       host_test::BuildDir(),
                                        "--state",
                                        (out / "state.jsonl").string(),
                                        "--trace",

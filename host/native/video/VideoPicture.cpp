@@ -122,7 +122,7 @@ YuvLevels YuvOf(std::uint32_t rgb) {
 
 void FillPicture(std::span<const std::uint32_t> pixels, std::span<const std::uint32_t> previous, int width, int height,
                  int scale, AVFrame& picture) {
-    assert(pixels.size() == static_cast<std::size_t>(width) * height);
+    assert(pixels.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     assert(picture.width == width * scale && picture.height == height * scale);
     if (picture.format == AV_PIX_FMT_0RGB32) {
         assert(scale == 1);
