@@ -187,7 +187,8 @@ describe('player', () => {
     const reference = await nativeReference();
     await context.browser.defaultBrowserContext().overridePermissions(context.site.url,
       ['clipboard-read', 'clipboard-sanitized-write']);
-    const copied = await withPage(context.browser, paced(), async (page) => {
+    // Started near the moment paused at, so the test need not play there.
+    const copied = await withPage(context.browser, paced('&start-at=18.5'), async (page) => {
       await pausedAt(page, 19);
       await page.mouse.move(300, 300);
       await page.click('#link');
