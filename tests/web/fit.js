@@ -73,7 +73,7 @@ describe('fit', () => {
   ];
   for (const view of viewports) {
     const what = `${view.width}x${view.height} at device scale ${view.ratio}${view.touch ? ' with touch' : ''}`;
-    // Touch screens: the bar's targets are at least 44 CSS px.
+    // Touch screens: the bar's targets are at least 44 CSS px, and there is no keys button.
     it(`shows the whole picture in ${what}, ${Number.isInteger(view.scale) ? 'each pixel a square of device pixels' : 'scaled down smoothly'}`, async () => {
       const reference = await nativeReference();
       const page = await context.browser.newPage();
@@ -82,7 +82,9 @@ describe('fit', () => {
           hasTouch: !!view.touch, isMobile: !!view.touch });
         await page.goto(`${context.site.url}?autostart&run-to=${kMoment}&time-of-day=${kTimeOfDay}`);
         await waitForState(page, ['held']);
-        // With the bar shown too: it lies over the picture and moves nothing.
+        // With the bar shown too, its time showing the run's length (its
+        // widest): it lies over the picture and moves nothing.
+        await page.waitForFunction(() => intro.timeline.end > 0, { polling: 10 });
         await page.mouse.move(view.width / 2, view.height - 5);
         const placed = await placement(page);
         assert.ok(Math.abs(placed.scale - view.scale) < 1e-9, `scale ${placed.scale}, not ${view.scale}`);
@@ -97,9 +99,11 @@ describe('fit', () => {
           bar.top >= placed.top - 0.5, `the bar ${JSON.stringify(bar)} lies over the picture`);
         if (view.touch) {
           const small = await page.evaluate(() => [...document.querySelectorAll('#bar button, #timeline')]
+            .filter((e) => e.getClientRects().length > 0)
             .map((e) => ({ id: e.id, box: e.getBoundingClientRect() }))
             .filter((e) => e.box.width < 44 || e.box.height < 44).map((e) => e.id));
           assert.deepEqual(small, [], 'touch targets are at least 44 CSS px');
+          assert.equal(await page.$eval('#help-button', (e) => e.getClientRects().length), 0, 'no keys to list');
         }
         if (!Number.isInteger(view.scale)) {
           assert.equal(placed.rendering, 'auto', 'scaled down smoothly');
