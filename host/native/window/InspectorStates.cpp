@@ -5,10 +5,10 @@
 
 namespace host {
 
-void InspectorStates::keep(bool kept) {
-    kept_ = kept;
+void InspectorStates::setPanelOpen(bool open) {
+    panelOpen_ = open;
     // Opened on a frame kept already (a paused one): its voices' waveforms now.
-    if (kept_)
+    if (panelOpen_)
         for (InspectedFrame& frame : frames_)
             if (frame.waveforms.empty()) drawWaveforms(frame);
 }
@@ -27,7 +27,7 @@ void InspectorStates::stateAt(const machine::MachineState& state) {
     frame.lastCall = program.lastCall.value_or("");
     for (std::size_t entry = 0; entry < frame.entryColours.size(); ++entry)
         frame.entryColours[entry] = machine::VgaDisplay::ToRgb888(state.display.colours[entry]);
-    if (kept_) drawWaveforms(frame);
+    if (panelOpen_) drawWaveforms(frame);
 }
 
 void InspectorStates::drawWaveforms(InspectedFrame& frame) const {

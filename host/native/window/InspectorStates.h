@@ -31,7 +31,7 @@ public:
 
     // Whether the inspector is open: the running voices' waveforms are drawn
     // from card memory for the frames kept then.
-    void keep(bool kept);
+    void setPanelOpen(bool open);
     // The card's memory as the mixer reads it, for the voices' samples; null: the machine has no card.
     void readSamplesFrom(const std::uint8_t* cardMemory) { cardMemory_ = cardMemory; }
     // A replay begins: the states kept are forgotten, no scene is in progress.
@@ -48,7 +48,7 @@ public:
 private:
     void drawWaveforms(InspectedFrame& frame) const;
 
-    bool kept_ = false;
+    bool panelOpen_ = false;
     const std::uint8_t* cardMemory_ = nullptr;
     std::deque<InspectedFrame> frames_;  // oldest first
     ProgramWatch program_;

@@ -223,12 +223,14 @@ void Window::drainEventQueue() {
     SDL_Event event;
     while (Sdl().PollEvent(&event)) {
         const EventOutcome outcome = applyToWindow(event);
-        if (outcome == EventOutcome::CloseRequested) {
-            closed_ = true;
-            platform::Keyboard().pressCtrlC();
-        }
+        if (outcome == EventOutcome::CloseRequested) closeRequested();
         if (outcome == EventOutcome::KeyPressed) routeKey(event);
     }
+}
+
+void Window::closeRequested() {
+    closed_ = true;
+    platform::Keyboard().pressCtrlC();
 }
 
 void Window::routeKey(const SDL_Event& event) {
@@ -260,7 +262,7 @@ void Window::toggleInspector() {
         }
     }
     inspecting_ = !inspecting_;
-    states_.keep(inspecting_);
+    states_.setPanelOpen(inspecting_);
     const bool kept = DuringDisplayCall([this] {
         // A window of the picture's own size widens by the panel, so the
         // picture keeps its factor and its place; fullscreen, the panel takes
@@ -301,10 +303,7 @@ std::optional<PlayerControl> Window::waitForKey() {
         while (!platform::Keyboard().ctrlCPressed()) {
             if (!Sdl().WaitEventTimeout(&event, kBreakLookMs)) continue;
             const EventOutcome outcome = applyToWindow(event);
-            if (outcome == EventOutcome::CloseRequested) {
-                closed_ = true;
-                platform::Keyboard().pressCtrlC();
-            }
+            if (outcome == EventOutcome::CloseRequested) closeRequested();
             if (outcome != EventOutcome::KeyPressed) continue;
             routeKey(event);
             control = takeControl();

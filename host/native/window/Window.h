@@ -99,6 +99,8 @@ private:
     EventOutcome applyToWindow(const SDL_Event& event);
     // Every event waiting, each applied to the window and its keys routed.
     void drainEventQueue();
+    // The person closed the window: the run ends as on Ctrl+C.
+    void closeRequested();
     // The display is gone: from now on the window is closed and calls nothing.
     void loseDisplay();
     void toggleFullscreen();
