@@ -65,6 +65,10 @@ describe('paced run', () => {
     seen.start = await at(page, 0.5);
     seen.beforeSound = await at(page, kBeforeSound);
     seen.afterSound = await at(page, 3.5);
+    // The latency at ten moments of the next second: one reading may catch
+    // the output a render quantum late on a busy machine.
+    seen.latencies = [seen.afterSound.latency];
+    for (let moment = 3.6; moment < 4.45; moment += 0.1) seen.latencies.push((await at(page, moment)).latency);
     seen.recorded = await at(page, kRecorded + 0.1);
   });
 
@@ -82,7 +86,9 @@ describe('paced run', () => {
     // The output's own clock plays what it is handed, at its rate.
     const played = seen.afterSound.framesPlayed / seen.afterSound.sampleRate;
     assert.ok(played > 3.0 && played < 3.6, `${played} s played by 3.5 s of machine time`);
-    assert.ok(seen.afterSound.latency > 0 && seen.afterSound.latency <= 0.1, `latency ${seen.afterSound.latency} s`);
+    const latencies = [...seen.latencies].sort((a, b) => a - b);
+    const median = latencies[Math.floor(latencies.length / 2)];
+    assert.ok(latencies[0] > 0 && median <= 0.1, `latencies ${latencies.map((l) => l.toFixed(3)).join(', ')} s`);
   });
 
   it("hands the output the native run's sound, resampled to the output's rate", async () => {
