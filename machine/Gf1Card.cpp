@@ -9,11 +9,17 @@ std::int16_t Saturated(std::int32_t level) {
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(level, -32768, 32767));
 }
 
+// `count` samples of the mix, interleaved left and right, as the output takes them.
+void SaturateInto(const std::int32_t* mix, std::size_t count, StereoSample* out) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = StereoSample{Saturated(mix[2 * i]), Saturated(mix[2 * i + 1])};
+}
+
 }  // namespace
 
-Gf1Card::Gf1Card(AudioSink* audio, std::uint32_t memoryKiB)
-    : audio_(audio), memory_(memoryKiB), mix_(2 * kBlockSamples), voiceMix_(2 * kBlockSamples) {
+Gf1Card::Gf1Card(AudioSink* audio, std::uint32_t memoryKiB, AudioSink* heard)
+    : audio_(audio), memory_(memoryKiB), heard_(heard), mix_(2 * kBlockSamples), voiceMix_(2 * kBlockSamples) {
     block_.reserve(kBlockSamples);
+    if (heard_) heardBlock_.reserve(kBlockSamples);
 }
 
 void Gf1Card::attach(PortBus& bus, std::uint16_t base) {
@@ -85,7 +91,7 @@ void Gf1Card::catchUp(MachineTime at) {
 
 void Gf1Card::mixUntil(MachineTime at) {
     const std::uint64_t end = clock_.samplesBefore(at);
-    if (!audio_ && !kept_) {
+    if (!audio_ && !heard_ && !kept_) {
         advanceVoices(end - nextIndex_);
         nextIndex_ = end;
     }
@@ -114,27 +120,44 @@ void Gf1Card::mixSamples(std::size_t count) {
     const std::size_t first = block_.size();
     block_.resize(first + count);  // silence
     StereoSample* out = block_.data() + first;
+    // Once a voice is left out of the listener's mix, the listener's block
+    // goes apart from the card's until the block is handed on.
+    const bool apart = heardApart();
+    if (apart && !heardBlockApart_) {
+        heardBlock_.assign(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(first));
+        heardBlockApart_ = true;
+    }
+    if (heardBlockApart_) heardBlock_.resize(first + count);  // silence
     if (!(reset_ & kRun)) {
         // Held in reset: nothing moves.
     } else if (!(reset_ & kOutputEnable)) {
         advanceVoices(count);  // the voices play, nothing is heard
     } else {
         std::fill_n(mix_.begin(), 2 * count, 0);
-        if (kept_ && keptVoices_) [[unlikely]] {
-            mixEachVoice(count);
+        if (apart) [[unlikely]] {
+            // The voices heard first, then the others on top: integer sums,
+            // so the card's mix is the same whatever the order.
+            mixVoices(count, heardVoices_);
+            SaturateInto(mix_.data(), count, heardBlock_.data() + first);
+            mixVoices(count, ~heardVoices_);
         } else {
-            for (Gf1Voice& voice : mixedVoices())
-                voice.run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), VoiceOutput::Mixed);
+            mixVoices(count, kEveryVoice);
         }
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = StereoSample{Saturated(mix_[2 * i]), Saturated(mix_[2 * i + 1])};
+        SaturateInto(mix_.data(), count, out);
+        if (heardBlockApart_ && !apart) std::copy_n(out, count, heardBlock_.data() + first);
     }
     if (kept_) kept_->insert(kept_->end(), out, out + count);
 }
 
-void Gf1Card::mixEachVoice(std::size_t count) {
+void Gf1Card::mixVoices(std::size_t count, std::uint32_t which) {
     const std::span<Gf1Voice> voices = mixedVoices();
+    const bool eachKept = kept_ && keptVoices_;
     for (std::size_t v = 0; v < voices.size(); ++v) {
+        if (!(which >> v & 1)) continue;
+        if (!eachKept) [[likely]] {
+            voices[v].run(mix_.data(), static_cast<std::uint32_t>(count), memory_.bytes(), VoiceOutput::Mixed);
+            continue;
+        }
         // A voice whose ramp and sample both stand still adds nothing, and keeps nothing.
         if (!voices[v].playing() && !voices[v].ramping()) continue;
         std::fill_n(voiceMix_.begin(), 2 * count, 0);
@@ -151,7 +174,10 @@ void Gf1Card::mixEachVoice(std::size_t count) {
 void Gf1Card::flushBlock() {
     if (block_.empty()) return;
     if (audio_) audio_->audioMixed(blockStart_, clock_.rateHz(), block_);
+    if (heard_) heard_->audioMixed(blockStart_, clock_.rateHz(), heardBlockApart_ ? heardBlock_ : block_);
     block_.clear();
+    heardBlock_.clear();
+    heardBlockApart_ = false;
 }
 
 void Gf1Card::setActiveVoices(std::uint8_t value) {

@@ -49,6 +49,11 @@
 //   A byte written to one half of a 16-bit register changes only that half.
 // - Registers with no read form read 0; 0x41, 0x45 and 0x49 read back what
 //   was written; the select ports read back their last value.
+//
+// Besides its mix the card gives the listener's (`heard`): the same blocks,
+// unless some voices are left out of it, as a person listening to one voice
+// alone chooses; then the mix of the others alone, at the same moments and
+// rate. The card's own mix, for the files, never changes with it.
 
 #include <array>
 #include <cassert>
@@ -70,10 +75,12 @@ class Gf1Card final : public PortDevice {
 public:
     static constexpr int kVoices = 32;
     static constexpr std::size_t kBlockSamples = 1024;  // most samples per audioMixed call
+    static constexpr std::uint32_t kEveryVoice = 0xFFFFFFFF;  // a bit per voice, voice 0 the lowest
 
     // Without an audio sink nobody listens: the voices and ramps move exactly
-    // as they would, but no sample is mixed.
-    Gf1Card(AudioSink* audio, std::uint32_t memoryKiB);
+    // as they would, but no sample is mixed. `heard`, when given, takes the
+    // listener's mix.
+    Gf1Card(AudioSink* audio, std::uint32_t memoryKiB, AudioSink* heard = nullptr);
     Gf1Card(const Gf1Card&) = delete;
     Gf1Card& operator=(const Gf1Card&) = delete;
 
@@ -104,8 +111,10 @@ public:
     // studies one voice. It costs a pass over each moving voice's samples of
     // its own; a voice that stands still appends nothing.
     void keepVoiceOutput(std::array<std::vector<StereoSample>, kVoices>* into) { keptVoices_ = into; }
-    // Mixes `count` samples into mix_ a voice at a time, keeping each voice's own.
-    void mixEachVoice(std::size_t count);
+    // The voices in the listener's mix from the next sample mixed on, a bit
+    // each; with every bit set, the listener's mix is the card's.
+    void hearVoices(std::uint32_t voices) { heardVoices_ = voices; }
+    std::uint32_t heardVoices() const { return heardVoices_; }
     // The reads and writes that reached the card's ports, a 16-bit one counting once.
     std::uint64_t portAccesses() const { return portAccesses_; }
     // Gf1CardState.cpp: mixes every sample before `at` (handing none to the
@@ -124,6 +133,11 @@ private:
     void writePort(std::uint16_t offset, std::uint8_t value);
     void mixUntil(MachineTime at);
     void mixSamples(std::size_t count);
+    // Mixes `count` samples of the voices in `which` (a bit each) into mix_;
+    // with each voice's own output kept, a voice at a time.
+    void mixVoices(std::size_t count, std::uint32_t which);
+    // Whether the listener hears a mix of its own, some voices left out.
+    bool heardApart() const { return heard_ && heardVoices_ != kEveryVoice; }
     // Moves the voices and ramps through `ticks` without mixing them.
     void advanceVoices(std::uint64_t ticks);
     // Hands the samples of the block mixed so far to the audio sink.
@@ -168,6 +182,12 @@ private:
     MachineTime lastAccess_ = 0;
     MachineTime blockStart_ = 0;
     std::vector<StereoSample> block_;
+    // The listener's block, once some voice was left out of it since the
+    // block began; until then the listener takes block_.
+    AudioSink* heard_;
+    std::uint32_t heardVoices_ = kEveryVoice;
+    bool heardBlockApart_ = false;
+    std::vector<StereoSample> heardBlock_;
     std::vector<std::int32_t> mix_;
     std::vector<StereoSample>* kept_ = nullptr;
     std::array<std::vector<StereoSample>, kVoices>* keptVoices_ = nullptr;

@@ -31,7 +31,7 @@ Machine::Machine(const MachineConfig& config, DosFileSystem& files, const Machin
     // Nobody watching: the display keeps its timing but converts no pixels.
     display_.setPicturesWanted(outputs.frames != nullptr);
     if (config.cardPort) {
-        card_.emplace(outputs.audio, config.cardMemoryKiB);
+        card_.emplace(outputs.audio, config.cardMemoryKiB, outputs.heard);
         card_->attach(bus_, *config.cardPort);
     }
     if (outputs.state) {

@@ -27,6 +27,9 @@ namespace machine {
 struct MachineOutputs {
     FrameSink* frames = nullptr;
     AudioSink* audio = nullptr;
+    // The listener's sound: the card's, unless some voices are left out of
+    // it (Gf1Card::hearVoices).
+    AudioSink* heard = nullptr;
     TraceSink* trace = nullptr;
     bool traceCalls = false;  // format port and graphics events for the trace sink
     ConsoleSink* console = nullptr;

@@ -34,6 +34,7 @@ public:
 struct StereoSample {
     std::int16_t left = 0;
     std::int16_t right = 0;
+    friend bool operator==(const StereoSample&, const StereoSample&) = default;
 };
 
 // Audio as the card mixed it, at the card's own rate, which changes with its

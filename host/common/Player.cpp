@@ -12,6 +12,7 @@ Player::Player(PlayerHost& host, const SceneTimeline& scenes) : host_(host), sce
 void Player::attach(machine::Machine& machine, SeekReplay& replay) {
     machine_ = &machine;
     replay_ = &replay;
+    if (machine.card()) machine.card()->hearVoices(heard_.voices());
 }
 
 void Player::left() {
@@ -71,6 +72,11 @@ void Player::setPaused(bool paused) {
 
 void Player::volumeSet() {
     host_.gainChanged(volume_.gain());
+    announce();
+}
+
+void Player::heardVoicesSet() {
+    if (machine_ && machine_->card()) machine_->card()->hearVoices(heard_.voices());
     announce();
 }
 
@@ -158,6 +164,7 @@ std::string Player::title() const {
     if (scenes_.current()) title += " - " + std::string(scenes_.currentTitle());
     if (pausedAt_) title += " - paused at " + SecondsText(ShownFrameMoment(*pausedAt_)) + " s";
     if (const std::string volume = volume_.describe(); !volume.empty()) title += " - " + volume;
+    if (const std::string voices = heard_.describe(); !voices.empty()) title += " - " + voices;
     return title;
 }
 

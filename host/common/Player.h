@@ -1,17 +1,18 @@
 #pragma once
 // The player a person watches a run with, whichever host shows it: pause and
-// hold, frame steps, seeks, the volume and mute, the title, and a run again
-// after the end. The host gives it a clock and a way to wait (its pacing), a
-// way to show a frame and to stop and start the sound; the player decides
-// when. A seek asked for goes from where the seek before it goes, so seeks
-// in quick succession add up, and one asked while a replay runs retargets
-// the replay (or starts it again when the replay has passed it). A step, and
-// any seek while paused, lands paused on its frame.
+// hold, frame steps, seeks, the volume and mute, the voices heard, the title,
+// and a run again after the end. The host gives it a clock and a way to wait
+// (its pacing), a way to show a frame and to stop and start the sound; the
+// player decides when. A seek asked for goes from where the seek before it
+// goes, so seeks in quick succession add up, and one asked while a replay
+// runs retargets the replay (or starts it again when the replay has passed
+// it). A step, and any seek while paused, lands paused on its frame.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "host/common/HeardVoices.h"
 #include "host/common/PlayerControl.h"
 #include "host/common/SceneTimeline.h"
 #include "host/common/SeekReplay.h"
@@ -86,13 +87,18 @@ public:
     const Volume& volume() const { return volume_; }
     // The host changed the volume itself (a slider).
     void volumeSet();
+    // The voices the listener hears, a person's choice that every run takes.
+    HeardVoices& heardVoices() { return heard_; }
+    const HeardVoices& heardVoices() const { return heard_; }
+    // The host changed them: the run in progress mixes them from its next sample.
+    void heardVoicesSet();
     // Whether a pause is asked for (the run may still be on its way to the frame).
     bool paused() const { return pauseWanted_ && !ended_; }
     // Whether the run holds its frame now.
     bool holding() const { return pausedAt_.has_value(); }
     // The moment shown, once a run is shown; between runs, what the last one showed.
     machine::MachineTime shownMoment() const;
-    // "plomf - <scene> - paused at 12.345 s - muted", or "plomf - ended".
+    // "plomf - <scene> - paused at 12.345 s - muted - voice 1 alone", or "plomf - ended".
     std::string title() const;
 
     void showFrom(std::uint64_t first) override;
@@ -113,6 +119,7 @@ private:
     PlayerHost& host_;
     const SceneTimeline& scenes_;
     Volume volume_;
+    HeardVoices heard_;
     machine::Machine* machine_ = nullptr;  // the run in progress
     SeekReplay* replay_ = nullptr;
     std::optional<SeekTarget> headed_;  // where the seeks asked so far go

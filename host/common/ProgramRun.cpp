@@ -34,6 +34,7 @@ machine::Machine& ProgramRun::build(const machine::MachineConfig& config, machin
                                     machine::Keyboard& keyboard) {
     const machine::MachineOutputs outputs{.frames = OrNone(frames),
                                           .audio = OrNone(audio),
+                                          .heard = OrNone(heard),
                                           .trace = OrNone(trace),
                                           .traceCalls = traceCalls,
                                           .console = console,

@@ -25,6 +25,9 @@ class ProgramRun {
 public:
     FrameFanOut frames;
     AudioFanOut audio;
+    // The listener's sound (the sound device): the card's, but for the voices
+    // the player leaves out of it; the files take `audio`.
+    AudioFanOut heard;
     TraceFanOut trace;
     StateFanOut states;
     machine::ConsoleSink* console = nullptr;

@@ -57,7 +57,7 @@ int RunFrom(double outputRateHz, const std::optional<SeekTarget>& target) {
     const RunInProgress inProgress(pacer, sound);
     ProgramRun program;
     program.frames.add(devices);
-    if (sound) program.audio.add(devices);
+    if (sound) program.heard.add(devices);
     if (states) program.states.add(*states);
     program.framePixels = machine::PixelOrder::RgbaBytes;
     program.watchWith(run.player, devices, run.scenes, console);

@@ -52,7 +52,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
                        OutputGate::Shift::No);
     ProgramRun run;
     run.frames.add(devices);
-    if (sound_) run.audio.add(devices);
+    if (sound_) run.heard.add(devices);
     if (!filesFinished_) files_.connectTo(run.frames, run.audio, run.trace, run.states);
     // The window keeps the last frames' states, so the inspector opens on any frame at once. They
     // come ungated: a replay's clock may pass its target frame's state moment before it reaches the
