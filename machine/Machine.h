@@ -27,9 +27,6 @@ namespace machine {
 struct MachineOutputs {
     FrameSink* frames = nullptr;
     AudioSink* audio = nullptr;
-    // The listener's sound: the card's, unless some voices are left out of
-    // it (Gf1Card::hearVoices).
-    AudioSink* heard = nullptr;
     TraceSink* trace = nullptr;
     bool traceCalls = false;  // format port and graphics events for the trace sink
     ConsoleSink* console = nullptr;
@@ -37,6 +34,9 @@ struct MachineOutputs {
     PixelOrder framePixels = PixelOrder::Xrgb;
     // Told the machine's state once a frame; without it none is assembled.
     StateSink* state = nullptr;
+    // The listener's sound: the card's, unless some voices are left out of
+    // it (Gf1Card::hearVoices).
+    AudioSink* heard = nullptr;
 };
 
 // When the video BIOS changes the palette: in the vertical retrace, so that a

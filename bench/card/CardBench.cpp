@@ -1,9 +1,13 @@
 // The GF1 card's cost on the host.
 //   bench_card --benchmark_filter=Mix    "realtime" = machine seconds mixed per host second
 //                                        (target: at least 200 with 32 voices, one core)
+//   bench_card --benchmark_filter=Heard  the same with the listener's mix beside the card's: every
+//                                        voice heard (the same blocks), or one alone (a mix of its own)
 //   bench_card --benchmark_filter=Port   items/s = port accesses per host second through the
 //                                        platform primitives, trace off (target: 50 million)
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 #include "machine/Gf1Card.h"
 #include "machine/Machine.h"
@@ -45,9 +49,12 @@ void PlayLoops(Gf1Card& card, int activeVoices, int voices) {
     }
 }
 
-void MixLoops(benchmark::State& state, int activeVoices, int voices) {
-    machine::AudioSink discard;
-    Gf1Card card(&discard, 1024);
+// `heardVoices`: the voices the listener's mix holds; none: no listener.
+void MixLoops(benchmark::State& state, int activeVoices, int voices,
+              std::optional<std::uint32_t> heardVoices = std::nullopt) {
+    machine::AudioSink discard, listener;
+    Gf1Card card(&discard, 1024, heardVoices ? &listener : nullptr);
+    if (heardVoices) card.hearVoices(*heardVoices);
     PlayLoops(card, activeVoices, voices);
     MachineTime now = 0;
     for (auto _ : state) {
@@ -61,6 +68,9 @@ void MixLoops(benchmark::State& state, int activeVoices, int voices) {
 void MixThirtyTwoVoices(benchmark::State& state) { MixLoops(state, 32, 32); }
 // The intro's load: two voices of 16 active.
 void MixTwoOfSixteenVoices(benchmark::State& state) { MixLoops(state, 16, 2); }
+void MixTwoOfSixteenVoicesEveryOneHeard(benchmark::State& state) { MixLoops(state, 16, 2, Gf1Card::kEveryVoice); }
+void MixTwoOfSixteenVoicesOneHeardAlone(benchmark::State& state) { MixLoops(state, 16, 2, 0b10); }
+void MixThirtyTwoVoicesOneHeardAlone(benchmark::State& state) { MixLoops(state, 32, 32, 0b10); }
 
 // Register select and a read of the data port, over and over, on the default
 // profile's clock while two voices play: the mixing the accesses trigger is included.
@@ -83,6 +93,9 @@ void PortAccessThroughThePlatform(benchmark::State& state) {
 
 BENCHMARK(MixThirtyTwoVoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixTwoOfSixteenVoices)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixTwoOfSixteenVoicesEveryOneHeard)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixTwoOfSixteenVoicesOneHeardAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(MixThirtyTwoVoicesOneHeardAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(PortAccessThroughThePlatform);
 
 }  // namespace

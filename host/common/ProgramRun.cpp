@@ -34,13 +34,13 @@ machine::Machine& ProgramRun::build(const machine::MachineConfig& config, machin
                                     machine::Keyboard& keyboard) {
     const machine::MachineOutputs outputs{.frames = OrNone(frames),
                                           .audio = OrNone(audio),
-                                          .heard = OrNone(heard),
                                           .trace = OrNone(trace),
                                           .traceCalls = traceCalls,
                                           .console = console,
                                           .clockListener = clockListener,
                                           .framePixels = framePixels,
-                                          .state = OrNone(states)};
+                                          .state = OrNone(states),
+                                          .heard = OrNone(heard)};
     return machine_.emplace(config, drive, outputs, keyboard);
 }
 

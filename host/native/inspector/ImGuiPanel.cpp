@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "host/native/inspector/Panels.h"
 
 namespace host {
 
@@ -62,7 +61,7 @@ bool ImGuiPanel::fitTo(int height) {
 }
 
 const WindowCapture& ImGuiPanel::draw(const InspectorView* frame, int height, const PictureRect& picture,
-                                      std::optional<Pointer> pointer) {
+                                      std::optional<Pointer> pointer, const HeardVoices& heard) {
     ImGui::SetCurrentContext(context_);
     // At a height SDL cannot draw, the panel keeps its last picture.
     if (!fitTo(std::max(height, 1))) return drawn_;
@@ -75,7 +74,8 @@ const WindowCapture& ImGuiPanel::draw(const InspectorView* frame, int height, co
     for (int pass = pointer ? 0 : 1; pass < 2; ++pass) {
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui::NewFrame();
-        ShowPanels(frame, picture);
+        rows_.rows.clear();
+        ShowPanels(frame, picture, heard, rows_);
         ImGui::Render();
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -93,6 +93,14 @@ const WindowCapture& ImGuiPanel::draw(const InspectorView* frame, int height, co
                        [](std::uint32_t pixel) { return pixel & 0x00FFFFFF; });
     }
     return drawn_;
+}
+
+std::optional<int> ImGuiPanel::voiceAt(Pointer at) const {
+    if (at.x < 0 || at.x >= kWidth) return std::nullopt;
+    const auto y = static_cast<float>(at.y);
+    for (const VoiceRows::Row& row : rows_.rows)
+        if (y >= row.top && y < row.bottom) return row.voice;
+    return std::nullopt;
 }
 
 }  // namespace host

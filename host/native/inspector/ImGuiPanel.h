@@ -1,13 +1,15 @@
 #pragma once
 // The inspector's panel drawn by Dear ImGui with SDL's software renderer
 // into a surface of its own, whose pixels the window puts beside the picture.
-// It takes only where the mouse points, to show the values under it.
+// It takes only where the mouse points, to show the values under it, and
+// tells where each voice's row lies, for the window's clicks.
 
 #include <SDL.h>
 
 #include <memory>
 #include <string>
 
+#include "host/native/inspector/Panels.h"
 #include "host/native/window/InspectorPanel.h"
 
 struct ImGuiContext;
@@ -23,7 +25,8 @@ public:
     ImGuiPanel& operator=(const ImGuiPanel&) = delete;
 
     const WindowCapture& draw(const InspectorView* frame, int height, const PictureRect& picture,
-                              std::optional<Pointer> pointer) override;
+                              std::optional<Pointer> pointer, const HeardVoices& heard) override;
+    std::optional<int> voiceAt(Pointer at) const override;
 
 private:
     explicit ImGuiPanel(ImGuiContext* context) : context_(context) {}
@@ -35,6 +38,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     WindowCapture drawn_;
+    VoiceRows rows_;  // of the panel drawn last
 };
 
 }  // namespace host

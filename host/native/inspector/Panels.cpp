@@ -14,7 +14,7 @@ constexpr ImGuiWindowFlags kFixed = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
 
 }  // namespace
 
-void ShowPanels(const InspectorView* frame, const PictureRect& picture) {
+void ShowPanels(const InspectorView* frame, const PictureRect& picture, const HeardVoices& heard, VoiceRows& rows) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     if (frame) DrawBeamStrip(*ImGui::GetBackgroundDrawList(), *frame, picture, 0, kStripWidth);
     ImGui::SetNextWindowPos(ImVec2(kStripWidth + kGap, 0));
@@ -28,7 +28,7 @@ void ShowPanels(const InspectorView* frame, const PictureRect& picture) {
         if (frame->card) {
             // The output takes a fixed share of a tall panel; the voices the rest.
             ShowOutput(*frame->card, size.y > 2 * kPictureHeight - 1 ? 200.0f : 96.0f);
-            ShowVoices(*frame->card);
+            ShowVoices(*frame->card, heard, rows);
         } else {
             ImGui::Separator();
             ImGui::TextUnformatted("No sound card in the machine.");

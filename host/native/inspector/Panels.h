@@ -6,14 +6,26 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "host/common/HeardVoices.h"
 #include "host/common/InspectorModel.h"
 #include "host/common/WindowScale.h"
 
 namespace host {
 
-// Lays the panel out for the frame shown (null: its state is not known).
-void ShowPanels(const InspectorView* frame, const PictureRect& picture);
+// Where the voices' rows lie across the panel, from its top, for the clicks on them.
+struct VoiceRows {
+    struct Row {
+        int voice = 0;  // InspectorPanel::kVoicesHeading for the heading line
+        float top = 0, bottom = 0;
+    };
+    std::vector<Row> rows;
+};
+
+// Lays the panel out for the frame shown (null: its state is not known),
+// noting where the voices' rows went in `rows`.
+void ShowPanels(const InspectorView* frame, const PictureRect& picture, const HeardVoices& heard, VoiceRows& rows);
 
 // A band from `left`, `width` wide, along the picture's height, with a mark
 // at the line each palette write of the frame tore.
@@ -25,8 +37,9 @@ void ShowProgram(const InspectorView& frame);
 void ShowPalette(const InspectorView& frame);
 // Left and right over the frame, and their peak levels.
 void ShowOutput(const InspectorView::Card& card, float height);
-// Each running voice: where it plays in its sample, its volume, pan and pitch.
-void ShowVoices(const InspectorView::Card& card);
+// Each running voice: where it plays in its sample, its volume, pan and
+// pitch, and whether the listener hears it.
+void ShowVoices(const InspectorView::Card& card, const HeardVoices& heard, VoiceRows& rows);
 // A run of columns, each from its least to its greatest sample, across `size` from `from`.
 void DrawColumns(ImDrawList& drawList, const Columns& columns, ImVec2 from, ImVec2 size, ImU32 colour);
 

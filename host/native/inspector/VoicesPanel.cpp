@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/native/inspector/Panels.h"
+#include "host/native/window/InspectorPanel.h"
 
 namespace host {
 namespace {
@@ -66,10 +67,17 @@ void DrawBar(const InspectorView::Voice& voice, float height) {
 
 }  // namespace
 
-void ShowVoices(const InspectorView::Card& card) {
+void ShowVoices(const InspectorView::Card& card, const HeardVoices& heard, VoiceRows& rows) {
     ImGui::Separator();
     ImGui::Text("voices: %zu running of %d active, %llu port accesses", card.voices.size(), card.activeVoices,
                 static_cast<unsigned long long>(card.portAccesses));
+    // What the listener hears, and the line a click hears every voice again on.
+    const float headingTop = ImGui::GetCursorScreenPos().y;
+    if (heard.every())
+        ImGui::TextDisabled("click a voice to hear it alone, right-click to mute it");
+    else
+        ImGui::TextColored(kMarkedText, "hearing %s: click here for every voice", heard.describe().c_str());
+    rows.rows.push_back({InspectorPanel::kVoicesHeading, headingTop, ImGui::GetCursorScreenPos().y});
     const float line = ImGui::GetTextLineHeightWithSpacing();
     const float barHeight = 2 * ImGui::GetTextLineHeight();
     const float scopeHeight = ImGui::GetTextLineHeight();
@@ -82,14 +90,23 @@ void ShowVoices(const InspectorView::Card& card) {
             return;
         }
         const InspectorView::Voice& voice = card.voices[shown];
+        const float top = ImGui::GetCursorScreenPos().y;
         char volume[16] = "silent";
         if (voice.volumeDb) std::snprintf(volume, sizeof volume, "%6.1f dB", *voice.volumeDb);
+        const bool muted = !heard.heard(voice.number);
+        if (muted) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         ImGui::Text("%2d  %s (%s)  pan %2d  %8.1f Hz  %s%s%s%s", voice.number, volume, RampName(voice.ramp), voice.pan,
                     voice.pitchHz, voice.looping ? "loop" : "once", voice.bidirectional ? " both ways" : "",
                     voice.backward ? " backward" : "", voice.sixteenBit ? " 16-bit" : "");
+        if (muted) ImGui::PopStyleColor();
+        if (muted || heard.alone(voice.number)) {
+            ImGui::SameLine();
+            ImGui::TextColored(kMarkedText, muted ? "muted" : "alone");
+        }
         DrawBar(voice, barHeight);
         // The voice's own output over the frame, as an oscilloscope.
         Band(voice.scope, scopeHeight, IM_COL32(0x10, 0x10, 0x18, 0xFF), kOwnOutput);
+        rows.rows.push_back({voice.number, top, ImGui::GetCursorScreenPos().y});
     }
 }
 

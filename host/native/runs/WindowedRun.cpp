@@ -28,6 +28,7 @@ WindowedRun::WindowedRun(const Options& options, const machine::MachineConfig& c
       console_(console),
       pacer_(&window, sound) {
     if (options.mute) player_.ask(PlayerControl::ToggleMute);
+    window_.chooseVoicesIn(&player_.heardVoices());
     gainChanged(player_.volume().gain());
 }
 
@@ -72,6 +73,7 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
 }
 
 void WindowedRun::takeControls() {
+    if (window_.takeVoicesChosen()) player_.heardVoicesSet();
     while (const std::optional<PlayerControl> control = window_.takeControl()) take(*control);
 }
 
@@ -115,9 +117,11 @@ void WindowedRun::hold(machine::MachineTime moment) {
 }
 
 void WindowedRun::waitWhileHeld() {
-    // Any key that is no control goes on, as the pause key does.
+    // Any key that is no control goes on, as the pause key does; a click on a voice stays paused.
     if (const std::optional<PlayerControl> control = window_.waitForKey())
         take(*control);
+    else if (window_.takeVoicesChosen())
+        player_.heardVoicesSet();
     else
         player_.setPaused(false);
 }

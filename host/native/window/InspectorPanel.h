@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "host/common/HeardVoices.h"
 #include "host/common/InspectorModel.h"
 #include "host/common/WindowScale.h"
 #include "host/native/window/WindowPicture.h"
@@ -26,15 +27,22 @@ public:
         int y = 0;
     };
 
+    // What voiceAt finds over the voices' heading line.
+    static constexpr int kVoicesHeading = -1;
+
     virtual ~InspectorPanel() = default;
     // Draws the panel, kWidth wide and `height` high, for the frame shown;
     // `frame` is null while its state is not known (the frames the machine
     // had scanned out before the inspector opened). `picture` is where the
     // picture lies in the window, for the beam strip along its lines; a
-    // swatch or a voice under `pointer` shows its values beside it. The
-    // pixels stay valid until the next call.
+    // swatch or a voice under `pointer` shows its values beside it; the
+    // voices show whether the listener hears them. The pixels stay valid
+    // until the next call.
     virtual const WindowCapture& draw(const InspectorView* frame, int height, const PictureRect& picture,
-                                      std::optional<Pointer> pointer) = 0;
+                                      std::optional<Pointer> pointer, const HeardVoices& heard) = 0;
+    // The number of the voice whose row lies at `at` in the panel drawn
+    // last, or kVoicesHeading; none elsewhere.
+    virtual std::optional<int> voiceAt(Pointer at) const = 0;
 };
 
 // The name of the module's function that makes a panel; it has the type InspectorPanelOpener.

@@ -302,7 +302,8 @@ void Window::drawPanel() {
     Sdl().GetWindowSize(window_, &width, &height);
     const std::optional<std::uint64_t> shown = waiting_.shownNumber();
     const InspectorView* frame = shown && waiting_.shownStart() ? states_.of(*shown) : nullptr;
-    picture_->showPanel(panel_->draw(frame, height, picture_->placeIn(width, height), pointer_));
+    picture_->showPanel(
+        panel_->draw(frame, height, picture_->placeIn(width, height), pointer_, heard_ ? *heard_ : HeardVoices{}));
 }
 
 std::optional<PlayerControl> Window::waitForKey() {
@@ -314,6 +315,7 @@ std::optional<PlayerControl> Window::waitForKey() {
             if (!Sdl().WaitEventTimeout(&event, kBreakLookMs)) continue;
             const EventOutcome outcome = applyToWindow(event);
             if (outcome == EventOutcome::CloseRequested) closeRequested();
+            if (voicesChosen_) return;  // for the run to take at once
             if (outcome != EventOutcome::KeyPressed) continue;
             routeKey(event);
             control = takeControl();
@@ -373,6 +375,9 @@ Window::EventOutcome Window::applyToWindow(const SDL_Event& event) {
             }
             return EventOutcome::Nothing;
         case SDL_MOUSEMOTION: pointAt(std::pair{event.motion.x, event.motion.y}); return EventOutcome::Nothing;
+        case SDL_MOUSEBUTTONDOWN:
+            clickAt(std::pair{event.button.x, event.button.y}, event.button.button);
+            return EventOutcome::Nothing;
         case SDL_KEYDOWN:
             // A modifier alone is half of a key yet to come (Shift+., Ctrl+C).
             if (event.key.repeat || IsModifier(event.key.keysym)) return EventOutcome::Nothing;
@@ -398,6 +403,25 @@ void Window::pointAt(std::optional<std::pair<int, int>> at) {
     if (at && at->first >= panelLeft) pointer = InspectorPanel::Pointer{at->first - panelLeft, at->second};
     if (!pointer && !pointer_) return;
     pointer_ = pointer;
+    drawPanel();
+    picture_->redraw();
+}
+
+void Window::clickAt(std::pair<int, int> at, std::uint8_t button) {
+    if (!inspecting_ || !heard_ || (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT)) return;
+    int width = 0, height = 0;
+    size(width, height);
+    const int panelLeft = width - InspectorPanel::kWidth;
+    if (at.first < panelLeft) return;
+    const std::optional<int> voice = panel_->voiceAt({at.first - panelLeft, at.second});
+    if (!voice) return;
+    if (*voice == InspectorPanel::kVoicesHeading)
+        heard_->hearEvery();
+    else if (button == SDL_BUTTON_LEFT)
+        heard_->solo(*voice);
+    else
+        heard_->toggleMute(*voice);
+    voicesChosen_ = true;
     drawPanel();
     picture_->redraw();
 }

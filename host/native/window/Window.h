@@ -7,7 +7,8 @@
 // program. F11 and Alt+Enter toggle fullscreen. The player's keys (pause,
 // seeks, volume, screenshot) become controls for the run to take. Tab opens
 // or closes the inspector: the window widens by a panel of the machine's
-// state at the frame shown, and the picture keeps its place and its pixels.
+// state at the frame shown, and the picture keeps its place and its pixels;
+// a click on a voice there hears it alone, a right-click mutes it.
 // V switches between the exact picture and the monitor look.
 
 #include <cstdint>
@@ -58,7 +59,7 @@ public:
     void waitForCloseOrKey();
     // While the run is paused: waits for the next key and gives its control;
     // none for any other key, closing or a Ctrl-C (which reach the keyboard
-    // as ever).
+    // as ever), and for a click that chose the voices heard (takeVoicesChosen).
     std::optional<PlayerControl> waitForKey();
 
     // The oldest control asked for and not taken yet, if any.
@@ -77,6 +78,11 @@ public:
     // Opens or closes the inspector (Tab does too); when its module cannot be
     // loaded, one line says so and the window goes on without it.
     void toggleInspector();
+    // The inspector's clicks on the voices choose in `heard` which voices the
+    // listener hears (none: they choose nothing).
+    void chooseVoicesIn(HeardVoices* heard) { heard_ = heard; }
+    // Whether a click chose other voices since this was last asked.
+    bool takeVoicesChosen() { return std::exchange(voicesChosen_, false); }
     // The moment of the frame shown, once one is.
     std::optional<machine::MachineTime> shownFrameStart() const { return waiting_.shownStart(); }
     // The picture of the frame shown, 640x480 (null before the first).
@@ -116,6 +122,8 @@ private:
     void drawPanel();
     // The mouse moved to `at` in the window (none: it left): over the panel, the values under it show.
     void pointAt(std::optional<std::pair<int, int>> at);
+    // A mouse button went down at `at`: over a voice in the panel, it chooses what is heard.
+    void clickAt(std::pair<int, int> at, std::uint8_t button);
 
     std::unique_ptr<SdlSubsystem> video_;
     SDL_Window* window_;
@@ -125,6 +133,8 @@ private:
     std::unique_ptr<InspectorPanel> panel_;  // made when the inspector first opens
     bool inspecting_ = false;
     std::optional<InspectorPanel::Pointer> pointer_;  // where the mouse is over the panel
+    HeardVoices* heard_ = nullptr;
+    bool voicesChosen_ = false;
     bool closed_ = false;                             // closing was asked for during the run
     bool lost_ = false;                               // the display was lost
     bool presentedAny_ = false;
