@@ -74,7 +74,7 @@ struct CardState;
 class Gf1Card final : public PortDevice {
 public:
     static constexpr int kVoices = 32;
-    static constexpr std::size_t kBlockSamples = 1024;  // most samples per audioMixed call
+    static constexpr std::size_t kBlockSamples = 1024;        // most samples per audioMixed call
     static constexpr std::uint32_t kEveryVoice = 0xFFFFFFFF;  // a bit per voice, voice 0 the lowest
 
     // Without an audio sink nobody listens: the voices and ramps move exactly

@@ -115,8 +115,7 @@ TEST(HeardVoices, TheListenerHearsOnlyTheVoicesLeftInAndTheCardsMixStaysTheSame)
         ASSERT_EQ(heard.samples.size(), everyVoice.size());
         ASSERT_NE(soloEnd % Gf1Card::kBlockSamples, 0u);
         EXPECT_TRUE(Stretch(heard.samples, 0, soloEnd) == Stretch(voice1, 0, soloEnd)) << "voice 1 alone";
-        EXPECT_TRUE(Stretch(heard.samples, soloEnd, muteEnd) == Stretch(voices01, soloEnd, muteEnd))
-            << "voice 2 muted";
+        EXPECT_TRUE(Stretch(heard.samples, soloEnd, muteEnd) == Stretch(voices01, soloEnd, muteEnd)) << "voice 2 muted";
         EXPECT_TRUE(Stretch(heard.samples, muteEnd, everyVoice.size()) ==
                     Stretch(everyVoice, muteEnd, everyVoice.size()))
             << "every voice again";

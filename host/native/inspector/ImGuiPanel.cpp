@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cfloat>
 
-
 namespace host {
 
 std::unique_ptr<ImGuiPanel> ImGuiPanel::Create(std::string& error) {

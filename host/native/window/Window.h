@@ -135,8 +135,8 @@ private:
     std::optional<InspectorPanel::Pointer> pointer_;  // where the mouse is over the panel
     HeardVoices* heard_ = nullptr;
     bool voicesChosen_ = false;
-    bool closed_ = false;                             // closing was asked for during the run
-    bool lost_ = false;                               // the display was lost
+    bool closed_ = false;  // closing was asked for during the run
+    bool lost_ = false;    // the display was lost
     bool presentedAny_ = false;
     std::deque<PlayerControl> controls_;
     std::string title_ = "plomf";
