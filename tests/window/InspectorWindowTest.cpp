@@ -23,6 +23,8 @@ using machine::ScannedFrame;
 constexpr int kPanel = host::InspectorPanel::kWidth;
 // The colours of a voice's bar: its place, its loop's bounds and its sample.
 constexpr std::uint32_t kPlace = 0xFF5050, kBound = 0xFFFFFF, kWave = 0x7090D0;
+// A line of the panel's text with the space below it: ImGui's font and spacing.
+constexpr int ImGuiLine = 13 + 4;
 
 // Sixteen colours of `shade`, none of which the panel draws with on its own.
 machine::MachineState StateOf(std::uint64_t frame, std::uint8_t shade) {
@@ -106,6 +108,17 @@ protected:
         event.motion.windowID = window->id();
         event.motion.x = x;
         event.motion.y = y;
+        SDL_PushEvent(&event);
+        window->pumpEvents();
+    }
+    void pushButton(int x, int y, Uint8 button) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.windowID = window->id();
+        event.button.button = button;
+        event.button.state = SDL_PRESSED;
+        event.button.x = x;
+        event.button.y = y;
         SDL_PushEvent(&event);
         window->pumpEvents();
     }
@@ -204,6 +217,66 @@ TEST_F(InspectorWindowTest, TabWidensTheWindowByThePanelOfTheFrameShownAndThePic
     shown = window->capture();
     ASSERT_EQ(shown.width, 640);
     EXPECT_EQ(PictureDiffers(shown, next), 0);
+}
+
+// A click on a voice's row hears it alone, again hears every voice; a
+// right-click mutes a voice; a click on the voices' heading hears every voice.
+// The panel shows each choice, and the run hears of it.
+TEST_F(InspectorWindowTest, ClicksOnTheVoicesChooseWhichTheListenerHears) {
+    host::HeardVoices heard;
+    window->chooseVoicesIn(&heard);
+    machine::MachineState state = StateOf(1, 10);
+    machine::VoiceState second = state.card->voices[0];
+    second.pan = 12;
+    state.card->voices[1] = second;
+    const std::vector<std::uint8_t> memory(1 << 20, 0);
+    window->inspectorStates().readSamplesFrom(memory.data());
+    pressTab();
+    ASSERT_TRUE(window->takeControl());
+    scanOut(state, std::vector<std::uint32_t>(640 * 480, 0));
+    window->presentDue(state.time);
+    // Each voice's bar holds its place's mark: voice 0's above voice 1's.
+    std::vector<int> bars;
+    const host::WindowCapture shown = window->capture();
+    for (int y = 0, last = -2; y < shown.height; ++y)
+        for (int x = 640; x < shown.width; ++x)
+            if (shown.pixels[y * shown.width + x] == kPlace) {
+                if (y > last + 1) bars.push_back(y);
+                last = y;
+                break;
+            }
+    ASSERT_EQ(bars.size(), 2u);
+    const int left = 640 + 200;
+
+    const auto panel = [&] { return window->capture().pixels; };
+    std::vector<std::vector<std::uint32_t>> seen{panel()};
+    const auto choose = [&](int y, Uint8 button) {
+        pushButton(left, y, button);
+        EXPECT_TRUE(window->takeVoicesChosen());
+        EXPECT_FALSE(window->takeVoicesChosen()) << "told once";
+        const std::vector<std::uint32_t> now = panel();
+        EXPECT_NE(now, seen.back()) << "the panel does not show the choice";
+        seen.push_back(now);
+    };
+    choose(bars[1], SDL_BUTTON_LEFT);
+    EXPECT_TRUE(heard.alone(1));
+    choose(bars[1], SDL_BUTTON_LEFT);
+    EXPECT_TRUE(heard.every()) << "a second click hears every voice again";
+    EXPECT_EQ(seen.back(), seen.front());
+    choose(bars[0], SDL_BUTTON_RIGHT);
+    EXPECT_EQ(heard.voices(), ~std::uint32_t{1}) << "voice 0 muted";
+    choose(bars[1], SDL_BUTTON_RIGHT);
+    EXPECT_EQ(heard.voices(), ~std::uint32_t{3});
+    // The heading's line lies a line above voice 0's, whose own lies a line above its bar.
+    choose(bars[0] - 2 * ImGuiLine + ImGuiLine / 2, SDL_BUTTON_LEFT);
+    EXPECT_TRUE(heard.every());
+    EXPECT_EQ(panel(), seen.front());
+
+    // Away from the voices and the panel, a click chooses nothing.
+    pushButton(100, 100, SDL_BUTTON_LEFT);
+    pushButton(left, 5, SDL_BUTTON_LEFT);
+    EXPECT_FALSE(window->takeVoicesChosen());
+    window->chooseVoicesIn(nullptr);
 }
 
 }  // namespace

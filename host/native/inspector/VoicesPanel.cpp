@@ -69,14 +69,18 @@ void DrawBar(const InspectorView::Voice& voice, float height) {
 
 void ShowVoices(const InspectorView::Card& card, const HeardVoices& heard, VoiceRows& rows) {
     ImGui::Separator();
-    ImGui::Text("voices: %zu running of %d active, %llu port accesses", card.voices.size(), card.activeVoices,
-                static_cast<unsigned long long>(card.portAccesses));
-    // What the listener hears, and the line a click hears every voice again on.
+    // The heading says what the listener hears; a click on it hears every voice again.
     const float headingTop = ImGui::GetCursorScreenPos().y;
+    const auto accesses = static_cast<unsigned long long>(card.portAccesses);
     if (heard.every())
-        ImGui::TextDisabled("click a voice to hear it alone, right-click to mute it");
+        ImGui::Text("voices: %zu running of %d active, %llu port accesses", card.voices.size(), card.activeVoices,
+                    accesses);
     else
-        ImGui::TextColored(kMarkedText, "hearing %s: click here for every voice", heard.describe().c_str());
+        ImGui::TextColored(kMarkedText, "voices: %zu of %d active, %llu port accesses; %s", card.voices.size(),
+                           card.activeVoices, accesses, heard.describe().c_str());
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip(heard.every() ? "click a voice to hear it alone, right-click to mute it"
+                                        : "click here to hear every voice");
     rows.rows.push_back({InspectorPanel::kVoicesHeading, headingTop, ImGui::GetCursorScreenPos().y});
     const float line = ImGui::GetTextLineHeightWithSpacing();
     const float barHeight = 2 * ImGui::GetTextLineHeight();
