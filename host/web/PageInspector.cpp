@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -106,6 +107,23 @@ EMSCRIPTEN_KEEPALIVE const machine::StereoSample* intro_inspector_output() {
 EMSCRIPTEN_KEEPALIVE int intro_inspector_output_samples() {
     const host::InspectedState* kept = host::web::ShownState();
     return kept && kept->state.card ? static_cast<int>(kept->state.card->output.size()) : 0;
+}
+
+// The voices the listener hears, a bit each, voice 0 the lowest (HeardVoices):
+// the inspector's voices choose them; the run in progress mixes them from its
+// next sample, and every run after it too.
+EMSCRIPTEN_KEEPALIVE std::uint32_t intro_heard_voices() { return ThePageRun().player.heardVoices().voices(); }
+EMSCRIPTEN_KEEPALIVE void intro_solo_voice(int voice) {
+    ThePageRun().player.heardVoices().solo(voice);
+    ThePageRun().player.heardVoicesSet();
+}
+EMSCRIPTEN_KEEPALIVE void intro_mute_voice(int voice) {
+    ThePageRun().player.heardVoices().toggleMute(voice);
+    ThePageRun().player.heardVoicesSet();
+}
+EMSCRIPTEN_KEEPALIVE void intro_hear_every_voice() {
+    ThePageRun().player.heardVoices().hearEvery();
+    ThePageRun().player.heardVoicesSet();
 }
 
 }  // extern "C"

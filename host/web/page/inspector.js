@@ -1,8 +1,9 @@
 // The page's inspector: the machine's state at the frame on the canvas, beside
 // the picture (below it on narrow screens). The palette's 16 entries, a beam
 // strip beside the picture marking the line of each palette write, the
-// running voices over their sample's waveform, the output's oscilloscope and
-// level meters, the scene and the last graphics call. Loaded by the player
+// running voices over their sample's waveform (each heard alone or muted at a
+// click), the output's oscilloscope and level meters, the scene and the last
+// graphics call. Loaded by the player
 // (page.js) only when first opened. What it shows of each frame comes from
 // the program, computed by the inspector's model that the window draws too:
 // this only draws it.
@@ -99,10 +100,31 @@ function beamView(strip, summary) {
 
 // The running voices, each a bar over its sample's waveform with the loop
 // and the voice's place, an oscilloscope of its own output, and its volume,
-// pan and pitch.
-function voicesView(parent) {
+// pan and pitch; and buttons that choose what the listener hears: a voice
+// alone (solo again: every voice), a voice muted, every voice again. The
+// program keeps the choice (`module`), across seeks and replays.
+function voicesView(parent, module) {
   const list = element('div', 'voices', parent);
   const rows = new Map(); // voice number -> its row
+  const every = element('button', 'hear-every', list);
+  every.type = 'button';
+  every.textContent = 'hear every voice';
+  // The buttons as the program has the voices heard, at once: a held frame shows no new view.
+  function showHeard() {
+    const heard = module._intro_heard_voices() >>> 0;
+    every.hidden = heard === 0xffffffff;
+    for (const [number, row] of rows) {
+      const bit = (1 << number) >>> 0;
+      row.solo.setAttribute('aria-pressed', String(heard === bit));
+      row.mute.setAttribute('aria-pressed', String((heard & bit) === 0));
+      row.row.classList.toggle('unheard', (heard & bit) === 0);
+    }
+  }
+  const chooser = (call) => () => {
+    call();
+    showHeard();
+  };
+  every.addEventListener('click', chooser(() => module._intro_hear_every_voice()));
   const kWidth = 320;
   const kHeight = 40;
   const kScopeHeight = 24; // the voice's own output over the frame
@@ -123,7 +145,19 @@ function voicesView(parent) {
     if (rows.has(number)) return rows.get(number);
     const row = element('div', 'voice', list);
     row.dataset.voice = String(number);
-    const title = element('div', 'voice-title', row);
+    const heading = element('div', 'voice-heading', row);
+    const title = element('span', 'voice-title', heading);
+    const button = (name, label, call) => {
+      const made = element('button', name, heading);
+      made.type = 'button';
+      made.textContent = name;
+      made.title = label;
+      made.setAttribute('aria-pressed', 'false');
+      made.addEventListener('click', chooser(call));
+      return made;
+    };
+    const solo = button('solo', 'hear this voice alone (again: every voice)', () => module._intro_solo_voice(number));
+    const mute = button('mute', 'mute this voice, or hear it again', () => module._intro_mute_voice(number));
     const canvas = element('canvas', 'wave', row);
     canvas.width = kWidth;
     canvas.height = kHeight;
@@ -139,6 +173,8 @@ function voicesView(parent) {
     const made = {
       row,
       title,
+      solo,
+      mute,
       context: canvas.getContext('2d'),
       scope: scope.getContext('2d'),
       volume: field('volume'),
@@ -147,9 +183,11 @@ function voicesView(parent) {
       loop: field('loop'),
     };
     rows.set(number, made);
+    showHeard();
     return made;
   }
   return (voices) => {
+    showHeard();
     const numbers = new Set(voices.map((voice) => voice.voice));
     for (const [number, row] of rows) row.row.hidden = !numbers.has(number);
     for (const voice of voices) {
@@ -259,7 +297,7 @@ export function createInspector(player, module, text) {
   heading('card');
   const cardSummary = element('div', 'card-summary', panel);
   const showOutput = outputView(panel);
-  const showVoices = voicesView(panel);
+  const showVoices = voicesView(panel, module);
   let shownFrame = null;
   let shownAt = -Infinity;
 
