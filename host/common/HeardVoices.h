@@ -27,17 +27,18 @@ public:
     bool every() const { return voices_ == kEvery; }
     bool heard(int voice) const { return (voices_ & Bit(voice)) != 0; }
     bool alone(int voice) const { return voices_ == Bit(voice); }
-    // For a title bar: "voice 1 alone", "voice 1 muted", "voices 0, 3 muted",
-    // "every voice muted"; empty while every voice is heard.
+    // For a title bar: "voice 1 alone", "voices 0, 1 alone", "voice 1
+    // muted", "voices 0, 3 muted" (whichever list is shorter), "every voice
+    // muted"; empty while every voice is heard.
     std::string describe() const {
         if (every()) return "";
         if (voices_ == 0) return "every voice muted";
-        if (std::has_single_bit(voices_)) return "voice " + std::to_string(std::countr_zero(voices_)) + " alone";
-        const std::uint32_t muted = ~voices_;
+        const bool fewHeard = std::popcount(voices_) <= std::popcount(~voices_);
+        const std::uint32_t named = fewHeard ? voices_ : ~voices_;
         std::string names;
         for (int voice = 0; voice < machine::Gf1Card::kVoices; ++voice)
-            if (muted & Bit(voice)) names += (names.empty() ? "" : ", ") + std::to_string(voice);
-        return (std::has_single_bit(muted) ? "voice " : "voices ") + names + " muted";
+            if (named & Bit(voice)) names += (names.empty() ? "" : ", ") + std::to_string(voice);
+        return (std::has_single_bit(named) ? "voice " : "voices ") + names + (fewHeard ? " alone" : " muted");
     }
 
 private:

@@ -2,7 +2,8 @@
 // program's window, a click on the right music voice's row. The sound device
 // (SDL's disk driver) then plays that voice alone: the music's voices are
 // panned hard left and hard right, so it is the run's WAV with its left
-// channel silent, sample for sample. The WAV keeps the card's whole mix.
+// channel silent, sample for sample, and still after a seek, which replays
+// the run on a new machine. The WAV keeps the card's whole mix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,11 +44,9 @@ std::vector<int> VoiceBars(const std::vector<std::uint8_t>& screen, const Geomet
     return bars;
 }
 
-std::string Title() { return IntroTitle(); }
-
 class Solo : public WatchedIntroTest {};
 
-TEST_F(Solo, AClickOnTheRightVoiceMakesTheDevicePlayItAloneAndTheWavKeepsBoth) {
+TEST_F(Solo, AClickOnTheRightVoiceMakesTheDevicePlayItAloneOverASeekAndTheWavKeepsBoth) {
     TemporaryFolder out;
     ASSERT_EQ(RunIntroProcess(RunArguments({"--headless", "--wav", (out / "whole.wav").string()})).exitCode, 0);
     const std::vector<Stereo> whole = sound_test::ReadWavSamples(out / "whole.wav");
@@ -71,10 +70,14 @@ TEST_F(Solo, AClickOnTheRightVoiceMakesTheDevicePlayItAloneAndTheWavKeepsBoth) {
                 Xdotool("mousemove " + std::to_string(window.x + 640 + 240) + " " + std::to_string(bars[1] + 2) +
                         " click 1");
                 for (const auto deadline = std::chrono::steady_clock::now() + 5s;
-                     soloTitle.find("voice 1 alone") == std::string::npos && std::chrono::steady_clock::now() < deadline;
+                     soloTitle.find("voice 1 alone") == std::string::npos &&
+                     std::chrono::steady_clock::now() < deadline;
                      std::this_thread::sleep_for(20ms))
-                    soloTitle = Title();
-                std::this_thread::sleep_for(2500ms);
+                    soloTitle = IntroTitle();
+                // A seek 5 s back from about 7.5 s replays the run to 2.5 s, where both voices play again.
+                std::this_thread::sleep_for(3000ms);
+                Xdotool("key Left");
+                std::this_thread::sleep_for(3000ms);
             }
             Xdotool("key Escape");
             EndsWithin(child, 10s);
@@ -86,19 +89,28 @@ TEST_F(Solo, AClickOnTheRightVoiceMakesTheDevicePlayItAloneAndTheWavKeepsBoth) {
     // The WAV is the card's whole mix: the headless run's, as far as the run went.
     const std::vector<Stereo> run = sound_test::ReadWavSamples(out / "run.wav");
     ASSERT_GT(run.size(), 48000u * 5);
-    EXPECT_TRUE(std::equal(run.begin(), run.end(), whole.begin())) << "the WAV changed";
+    const auto differs = std::mismatch(run.begin(), run.end(), whole.begin()).first;
+    EXPECT_EQ(differs, run.end()) << "the WAV changed at sample " << differs - run.begin() << " of " << run.size()
+                                  << " (" << whole.size() << " in the headless run's)";
 
-    // What the device played since the solo: the last sound on the left ends it.
+    // What the device played since the solo: the last sound on the left ends
+    // it. Its first two seconds, before the seek, are the right voice alone;
+    // after the seek the device's samples fall between the WAV's (its
+    // resampling starts again at the seek's frame), and the left stays silent.
     const std::vector<Stereo> heard = sound_test::ReadRawSamples(out / "heard.raw");
     const auto lastLeft = std::find_if(heard.rbegin(), heard.rend(), [](Stereo s) { return s.left != 0; });
     ASSERT_NE(lastLeft, heard.rend()) << "the device never played the left voice";
-    const std::vector<Stereo> alone(lastLeft.base(), heard.end());
-    EXPECT_GT(alone.size(), 48000u * 2) << "less than two seconds of the right voice alone";
+    const std::size_t alone = static_cast<std::size_t>(lastLeft - heard.rbegin());
+    ASSERT_GT(alone, 48000u * 5) << "less than five seconds of the right voice alone, over the seek";
+    const auto soloed = heard.end() - static_cast<std::ptrdiff_t>(alone);
+    const std::vector<Stereo> beforeSeek(soloed, soloed + 2 * 48000);
     std::vector<Stereo> rightOnly = whole;
     for (Stereo& sample : rightOnly) sample.left = 0;
-    const sound_test::CaptureMatch match = sound_test::MatchResumedCapture(rightOnly, alone, 1.5);
+    const sound_test::CaptureMatch match = sound_test::MatchResumedCapture(rightOnly, beforeSeek, 1.5);
     EXPECT_TRUE(match.faultless()) << match.describe();
     EXPECT_GE(match.comparedSeconds, 1.49) << match.describe();
+    EXPECT_TRUE(std::any_of(heard.end() - 48000, heard.end(), [](Stereo s) { return s.right != 0; }))
+        << "the right voice went silent after the seek";
 }
 
 }  // namespace

@@ -124,7 +124,10 @@ function voicesView(parent, module) {
     call();
     showHeard();
   };
-  every.addEventListener('click', chooser(() => module._intro_hear_every_voice()));
+  every.addEventListener(
+    'click',
+    chooser(() => module._intro_hear_every_voice()),
+  );
   const kWidth = 320;
   const kHeight = 40;
   const kScopeHeight = 24; // the voice's own output over the frame
