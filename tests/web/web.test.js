@@ -12,5 +12,6 @@ require('./seek.js');
 require('./player.js');
 require('./embed.js');
 require('./inspector.js');
+require('./solo.js');
 require('./look.js');
 require('./serve.js');
