@@ -1,11 +1,11 @@
 // The voices the listener hears: a solo, a second solo of the same voice,
 // mutes on top of a solo, and what the title says of each.
-#include "host/common/HeardVoices.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+#include "host/common/HeardVoices.h"
 
 namespace {
 
