@@ -279,4 +279,43 @@ TEST_F(InspectorWindowTest, ClicksOnTheVoicesChooseWhichTheListenerHears) {
     window->chooseVoicesIn(nullptr);
 }
 
+// At the largest factor that fits the screen (2, on the 1280x1024 screen),
+// a window widened by the panel would run past the screen's edge: it keeps
+// to the screen, the panel at its right edge, and the picture takes the
+// largest whole factor that fits in the room beside it, exact and centred;
+// closed, the window is as it was.
+TEST_F(InspectorWindowTest, AWindowThatWouldRunPastTheScreensEdgeKeepsToItThePictureExactBesideThePanel) {
+    window.reset();
+    std::string whyNot;
+    window = host::Window::Open(whyNot);
+    ASSERT_NE(window, nullptr) << whyNot;
+    int width = 0, height = 0;
+    window->size(width, height);
+    ASSERT_EQ(width, 2 * 640) << "the window at factor 2 fills the screen's width";
+    std::vector<std::uint32_t> picture(640 * 480);
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    const machine::MachineState state = StateOf(1, 10);
+    pressTab();
+    scanOut(state, picture);
+    window->presentDue(state.time);
+    window->size(width, height);
+    EXPECT_EQ(width, kScreenWidth) << "the window runs past the screen's edge";
+    EXPECT_EQ(height, 2 * 480);
+    const host::WindowCapture shown = window->capture();
+    ASSERT_EQ(shown.width, kScreenWidth);
+    // The picture at factor 1, centred in the 800x960 left of the panel.
+    const int left = (kScreenWidth - kPanel - 640) / 2, top = (960 - 480) / 2;
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differing += shown.pixels[(top + y) * shown.width + left + x] != picture[y * 640 + x];
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(ColoursInPanel(shown, state), 16) << "the panel at the window's right edge";
+    pressTab();
+    window->size(width, height);
+    EXPECT_EQ(width, 2 * 640);
+    EXPECT_EQ(height, 2 * 480);
+}
+
 }  // namespace

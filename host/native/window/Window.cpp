@@ -275,17 +275,22 @@ void Window::toggleInspector() {
     states_.setPanelOpen(inspecting_);
     const bool kept = DuringDisplayCall([this] {
         // A window of the picture's own size widens by the panel, so the
-        // picture keeps its factor and its place; fullscreen, the panel takes
-        // the screen's right edge.
+        // picture keeps its factor and its place, and closing it takes the
+        // width off again. Fullscreen, and in a window that would run past
+        // the screen's edge, the panel takes the right edge of the room there
+        // is, and the picture the largest whole factor that fits beside it.
         if (!fullscreen()) {
             int width = 0, height = 0;
             size(width, height);
-            const int widened = std::max(width + (inspecting_ ? 1 : -1) * InspectorPanel::kWidth, 1);
+            const SDL_Rect area = UsableArea();
+            if (inspecting_)
+                widenedBy_ =
+                    std::clamp(std::max(area.w, InspectorPanel::kWidth + 1) - width, 0, InspectorPanel::kWidth);
+            const int widened = std::max(width + (inspecting_ ? widenedBy_ : -widenedBy_), 1);
             Sdl().SetWindowSize(window_, widened, height);
             // Moved left as far as the widened window needs to stay on the screen.
             int x = 0, y = 0;
             Sdl().GetWindowPosition(window_, &x, &y);
-            const SDL_Rect area = UsableArea();
             if (x + widened > area.x + area.w)
                 Sdl().SetWindowPosition(window_, std::max(area.x, area.x + area.w - widened), y);
         }

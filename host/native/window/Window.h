@@ -133,6 +133,7 @@ private:
     std::unique_ptr<InspectorPanel> panel_;  // made when the inspector first opens
     bool inspecting_ = false;
     std::optional<InspectorPanel::Pointer> pointer_;  // where the mouse is over the panel
+    int widenedBy_ = 0;  // how much the panel widened the window: its width, or up to the screen's edge
     HeardVoices* heard_ = nullptr;
     bool voicesChosen_ = false;
     bool closed_ = false;  // closing was asked for during the run
