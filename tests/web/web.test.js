@@ -13,5 +13,6 @@ require('./player.js');
 require('./embed.js');
 require('./inspector.js');
 require('./solo.js');
+require('./one-model.js');
 require('./look.js');
 require('./serve.js');

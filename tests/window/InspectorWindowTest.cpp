@@ -163,6 +163,16 @@ TEST_F(InspectorWindowTest, TabWidensTheWindowByThePanelOfTheFrameShownAndThePic
     const auto strip = [&](int y) { return shown.pixels[y * shown.width + 644]; };
     EXPECT_NE(strip(100), strip(99));
     EXPECT_EQ(strip(99), strip(300));
+    // What is drawn is the inspector model's output for the frame, the page's too.
+    const host::InspectorView view =
+        host::Inspect({first, "start-up", ""}, memory.data(), host::InspectorStates::kLayout);
+    std::vector<int> marked;
+    for (int y = 0; y < 480; ++y)
+        if (strip(y) != strip(99)) marked.push_back(y);
+    EXPECT_EQ(marked, view.beamMarks);
+    for (const host::InspectorView::Swatch& swatch : view.swatches)
+        EXPECT_TRUE(std::find(shown.pixels.begin(), shown.pixels.end(), swatch.rgb) != shown.pixels.end())
+            << "no swatch of register " << swatch.colourRegister;
 
     // The running voice's bar: the place it plays at, a quarter of the way through its loop, between the loop's bounds.
     int bar = -1;
