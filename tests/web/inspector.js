@@ -1,6 +1,8 @@
 // The inspector: held at moments of each kind of scene, its panels show the
 // native run's --state line of the frame on the canvas, and the beam strip's
-// marks lie level with the lines of that frame's palette writes. Opened on a
+// marks lie level with the lines of that frame's palette writes; they show
+// the inspector model's view of the frame, the JSON the program hands the
+// page (the window's panel draws the same: tests/window). Opened on a
 // paused run, it replays to the frame shown. On a phone it sits below the
 // picture, which stays whole and exact.
 'use strict';
@@ -223,6 +225,55 @@ describe('inspector', () => {
           assert.equal(colour, expectedColour, `the meter at ${db} dB`);
         }
         if (moment.options) assert.ok(lines.length > 0, 'some writes of this frame tear the picture');
+      });
+    });
+  }
+
+  for (const runTo of [3.5, 30.0]) {
+    it(`shows the inspector model's view of the frame held at ${runTo} s, as the program hands it`, async () => {
+      const url = `${context.site.url}?autostart&inspect&run-to=${runTo}&time-of-day=${kTimeOfDay}`;
+      await withPage(context.browser, url, async (page) => {
+        await waitForState(page, ['held']);
+        await inspectorShowsFrame(page);
+        const shown = await shownState(page);
+        const view = await page.evaluate(() => JSON.parse(UTF8ToString(Module._intro_inspector_view())));
+        // The number a panel's text gives, with the page's minus sign and infinity.
+        const numberIn = (text) =>
+          Number(
+            text
+              .replace('\u2212', '-')
+              .replace('\u221e', 'Infinity')
+              .match(/-?(\d+(\.\d+)?|Infinity)/)[0],
+          );
+        const near = (text, value) => Math.abs(numberIn(text) - (value ?? -Infinity)) <= 0.05;
+        assert.equal(shown.frame, view.frame);
+        assert.equal(shown.scene, view.scene);
+        assert.equal(shown.call, view.last_call === '' ? 'no graphics call yet' : view.last_call);
+        assert.deepEqual(
+          shown.palette,
+          view.swatches.map((swatch) => ({
+            register: swatch.register,
+            dac: swatch.levels.join(','),
+            changed: swatch.changed,
+          })),
+        );
+        assert.deepEqual(
+          shown.marks.map((mark) => mark.line),
+          view.beam_marks,
+        );
+        shown.meters.forEach((meter, side) => {
+          assert.ok(near(meter, view.card.output[side].peak_db), meter);
+        });
+        assert.deepEqual(
+          shown.voices.map((voice) => voice.voice),
+          view.card.voices.map((voice) => voice.voice),
+        );
+        shown.voices.forEach((voice, i) => {
+          const model = view.card.voices[i];
+          assert.ok(near(voice.volume, model.volume_db), voice.volume);
+          assert.ok(near(voice.pan, model.pan) && near(voice.pitch, model.pitch_hz), `${voice.pan}, ${voice.pitch}`);
+          assert.ok(near(voice.loop, model.address), voice.loop);
+        });
       });
     });
   }

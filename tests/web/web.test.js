@@ -13,6 +13,5 @@ require('./player.js');
 require('./embed.js');
 require('./inspector.js');
 require('./solo.js');
-require('./one-model.js');
 require('./look.js');
 require('./serve.js');
