@@ -22,6 +22,10 @@ public:
     // `sound` may be null: no sound device.
     WindowedRun(const Options& options, const machine::MachineConfig& config, Window& window, AudioDevice* sound,
                 GatedFiles& files, machine::ConsoleSink& console);
+    // The window outlives the run: its clicks choose no voices any more.
+    ~WindowedRun() { window_.chooseVoicesIn(nullptr); }
+    WindowedRun(const WindowedRun&) = delete;
+    WindowedRun& operator=(const WindowedRun&) = delete;
 
     // Runs the program until it ends, replaying it for every seek; the files
     // are finished and the last sound played. Returns the exit code.
