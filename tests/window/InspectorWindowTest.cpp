@@ -24,7 +24,7 @@ constexpr int kPanel = host::InspectorPanel::kWidth;
 // The colours of a voice's bar: its place, its loop's bounds and its sample.
 constexpr std::uint32_t kPlace = 0xFF5050, kBound = 0xFFFFFF, kWave = 0x7090D0;
 // A line of the panel's text with the space below it: ImGui's font and spacing.
-constexpr int ImGuiLine = 13 + 4;
+constexpr int kTextLine = 13 + 4;
 
 // Sixteen colours of `shade`, none of which the panel draws with on its own.
 machine::MachineState StateOf(std::uint64_t frame, std::uint8_t shade) {
@@ -278,7 +278,7 @@ TEST_F(InspectorWindowTest, ClicksOnTheVoicesChooseWhichTheListenerHears) {
     choose(bars[1], SDL_BUTTON_RIGHT);
     EXPECT_EQ(heard.voices(), ~std::uint32_t{3});
     // The heading's line lies a line above voice 0's, whose own lies a line above its bar.
-    choose(bars[0] - 2 * ImGuiLine + ImGuiLine / 2, SDL_BUTTON_LEFT);
+    choose(bars[0] - 2 * kTextLine + kTextLine / 2, SDL_BUTTON_LEFT);
     EXPECT_TRUE(heard.every());
     EXPECT_EQ(panel(), seen.front());
 
