@@ -31,7 +31,7 @@ Gf1Address MixRun(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* me
 
 }  // namespace
 
-void Gf1Voice::run(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* memory, VoiceOutput output) {
+void Gf1Voice::runMoving(std::int32_t* out, std::uint32_t ticks, const std::uint8_t* memory, VoiceOutput output) {
     while (ticks > 0) {
         const bool voiceRuns = playing();
         const bool rampRuns = ramping();

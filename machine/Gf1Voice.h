@@ -56,10 +56,15 @@ struct Gf1Voice {
 
     // Runs the voice for `ticks` mixing ticks, adding its output to `mix`
     // (interleaved left, right) when `output` is Mixed; `memory` is the
-    // card's whole 1 MiB.
-    void run(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* memory, VoiceOutput output);
+    // card's whole 1 MiB. A voice whose sample and ramp both stand still, as
+    // most of the 32 do most of the time, has nothing to do: the card runs
+    // every voice before every access to its ports.
+    void run(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* memory, VoiceOutput output) {
+        if (playing() || ramping()) runMoving(mix, ticks, memory, output);
+    }
 
 private:
+    void runMoving(std::int32_t* mix, std::uint32_t ticks, const std::uint8_t* memory, VoiceOutput output);
     std::int32_t step() const { return frequency >> 1; }
     std::uint32_t rampPeriod() const { return 1u << (3 * (rampRate >> 6)); }
     std::uint32_t ticksToBoundary() const;
