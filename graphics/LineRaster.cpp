@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "graphics/ExactDivision.h"
+
 namespace graphics {
 namespace {
 
@@ -57,6 +59,59 @@ StepRange VisibleSteps(std::int32_t x1, std::int32_t y1, int sx, int sy, bool xM
     return {std::max(alongX.first, alongY.first), std::min(alongX.last, alongY.last)};
 }
 
+// The walk at the first visible position j = 0: its place along both axes,
+// their steps, and the error term there. Position j steps j times along the
+// major axis and floor((remainder + 2 j minor) / (2 length)) times along the
+// minor one.
+struct Walk {
+    int major;
+    int along;
+    int majorStep;
+    int minorStep;
+    std::uint32_t remainder;
+    std::uint32_t twiceMinor;
+    ExactDivision carry;
+};
+
+// Puts the lit ones of `count` positions in `places`, in order, and returns
+// how many. Only the lit positions are visited, each placed on its own
+// rather than stepped to from the one before: the step across the minor
+// axis is a branch that no predictor foresees on a line of any slope, and
+// half the positions of a dotted line are dark. Positions a turn of the
+// pattern apart differ by the same steps, so one turn's offsets serve all.
+template <bool kXMajor>
+std::size_t WalkLine(const Walk& walk, int count, std::uint16_t lit, platform::PixelPlace* places) {
+    struct Offset {
+        int position;         // within the turn
+        int major;            // the major axis's steps to it
+        std::uint32_t error;  // what it adds to the error term
+    };
+    std::array<Offset, 16> lits;  // the first litPerTurn of them
+    std::size_t litPerTurn = 0;
+    for (int offset = 0; offset < 16; ++offset)
+        if (lit & (0x8000u >> offset))
+            lits[litPerTurn++] = {offset, walk.majorStep * offset,
+                                  static_cast<std::uint32_t>(offset) * walk.twiceMinor};
+    // Stepping back along the minor axis negates its steps: k ^ -1 = -k - 1.
+    const int flip = walk.minorStep < 0 ? -1 : 0;
+    const int along = walk.along - flip;
+    std::size_t written = 0;
+    int major = walk.major;
+    std::uint32_t error = walk.remainder;
+    for (int turn = 0; turn < count; turn += 16) {
+        for (std::size_t t = 0; t < litPerTurn; ++t) {
+            if (turn + lits[t].position >= count) break;
+            const auto minorSteps = static_cast<int>(walk.carry(error + lits[t].error));
+            const auto a = static_cast<std::uint16_t>(major + lits[t].major);
+            const auto b = static_cast<std::uint16_t>(along + (minorSteps ^ flip));
+            places[written++] = kXMajor ? platform::PixelPlace{a, b} : platform::PixelPlace{b, a};
+        }
+        major += 16 * walk.majorStep;
+        error += 16 * walk.twiceMinor;
+    }
+    return written;
+}
+
 }  // namespace
 
 LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::int32_t y1, std::int32_t x2,
@@ -68,9 +123,10 @@ LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::in
     const bool xMajor = adx >= ady;
     const std::int64_t length = xMajor ? adx : ady;
     const std::int64_t minor = xMajor ? ady : adx;
+    assert(length <= ExactDivision::kLargestDivisor / 2);
 
     // A line whose ends both lie on the screen lies on it whole, and its
-    // walk starts at the first end with no division.
+    // walk starts at the first end without the clipping's divisions.
     const StepRange visible = OnScreen(x1, y1) && OnScreen(x2, y2)
                                   ? StepRange{0, length}
                                   : VisibleSteps(x1, y1, sx, sy, xMajor, length, minor);
@@ -84,33 +140,25 @@ LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::in
     // screen's width of positions, all on the screen.
     const std::int64_t twiceLength = 2 * std::max<std::int64_t>(length, 1);
     const std::int64_t numerator = 2 * first * minor + length;
-    const std::int64_t k = first == 0 ? 0 : numerator / twiceLength;
-    std::int64_t remainder = first == 0 ? length : numerator % twiceLength;
     const int count = static_cast<int>(last - first + 1);
     const int majorStep = xMajor ? sx : sy;
     const int minorStep = xMajor ? sy : sx;
-    int major = static_cast<int>((xMajor ? x1 : y1) + majorStep * first);
-    int along = static_cast<int>((xMajor ? y1 : x1) + minorStep * k);
+    const Walk walk{
+        .major = static_cast<int>((xMajor ? x1 : y1) + majorStep * first),
+        .along = static_cast<int>((xMajor ? y1 : x1) + minorStep * (first == 0 ? 0 : numerator / twiceLength)),
+        .majorStep = majorStep,
+        .minorStep = minorStep,
+        .remainder = static_cast<std::uint32_t>(first == 0 ? length : numerator % twiceLength),
+        .twiceMinor = static_cast<std::uint32_t>(2 * minor),
+        .carry = ExactDivision(static_cast<std::uint32_t>(twiceLength)),
+    };
     // The pattern turned so that its top bit is the first visible position's.
-    std::uint16_t lit = TurnedLeft(pattern, static_cast<unsigned>(first & 15));
+    const std::uint16_t lit = TurnedLeft(pattern, static_cast<unsigned>(first & 15));
 
     assert(count <= kScreenWidth);
     std::array<platform::PixelPlace, kScreenWidth> pixels;
-    std::size_t written = 0;
-    for (int i = 0; i < count; ++i) {
-        if (lit & 0x8000u) {
-            const auto a = static_cast<std::uint16_t>(major);
-            const auto b = static_cast<std::uint16_t>(along);
-            pixels[written++] = xMajor ? platform::PixelPlace{a, b} : platform::PixelPlace{b, a};
-        }
-        lit = TurnedLeft(lit, 1);
-        major += majorStep;
-        remainder += 2 * minor;
-        if (remainder >= twiceLength) {
-            remainder -= twiceLength;
-            along += minorStep;
-        }
-    }
+    const std::size_t written =
+        xMajor ? WalkLine<true>(walk, count, lit, pixels.data()) : WalkLine<false>(walk, count, lit, pixels.data());
     memory.plot(std::span(pixels.data(), written), colour);
     return {.positions = static_cast<std::uint32_t>(count), .pixels = static_cast<std::uint32_t>(written)};
 }

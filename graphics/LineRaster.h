@@ -21,7 +21,8 @@ struct LineWork {
 };
 
 // Draws the on-screen part of the line; position i is lit when bit 15 - (i mod 16)
-// of `pattern` is set.
+// of `pattern` is set. The ends lie at most 2^20 apart along each axis (the
+// library's 16-bit coordinates, and its thick copies a pixel beside them).
 LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                          std::int32_t y2, std::uint8_t colour, std::uint16_t pattern);
 

@@ -85,7 +85,7 @@ public:
         // Held apart from the members, which a byte store could otherwise alias.
         std::uint8_t* const pixels = pixels_.data();
         bool* const dirty = rowDirty_.data();
-        for (const auto& place : places) {
+        for (const auto place : places) {  // a copy, which the byte stores cannot alias
             pixels[PixelIndex(place.x, place.y)] = entry;
             dirty[place.y] = true;
         }

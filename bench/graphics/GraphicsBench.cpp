@@ -51,6 +51,32 @@ void ThickDottedLine(benchmark::State& state, int x1, int y1, int x2, int y2) {
 void BM_LineThickDotted130(benchmark::State& state) { ThickDottedLine(state, 40, 60, 170, 140); }
 void BM_LineThickDottedLong(benchmark::State& state) { ThickDottedLine(state, 640, 480, 0, 0); }
 
+// The line scene's own mix: each line goes on from the last one's end to a
+// random point of the screen's top left quarter, so its slope, and with it
+// where the walk steps along the minor axis, cannot be foreseen. Items are
+// pixel positions stepped through, all three copies.
+void BM_LineThickDottedRandom(benchmark::State& state) {
+    BoundGraphics bound;
+    graphics::SetLineStyle(graphics::DottedLn, 0, graphics::ThickWidth);
+    graphics::SetColor(7);
+    std::uint32_t seed = 12345;
+    auto below = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int16_t>((seed >> 8) % n);
+    };
+    std::int16_t x = 0, y = 0;
+    std::int64_t positions = 0;
+    for (auto _ : state) {
+        const std::int16_t x2 = below(320), y2 = below(240);
+        graphics::Line(x, y, x2, y2);
+        positions += 3 * (std::max(std::abs(x2 - x), std::abs(y2 - y)) + 1);
+        x = x2;
+        y = y2;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(positions);
+}
+
 // Items are the pixels cleared.
 void BM_ClearDevice(benchmark::State& state) {
     BoundGraphics bound;
@@ -78,6 +104,7 @@ void BM_OutTextXYSize7(benchmark::State& state) {
 
 BENCHMARK(BM_LineThickDotted130);
 BENCHMARK(BM_LineThickDottedLong);
+BENCHMARK(BM_LineThickDottedRandom);
 BENCHMARK(BM_ClearDevice);
 BENCHMARK(BM_OutTextXYSize7);
 

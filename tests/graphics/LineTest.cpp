@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "GraphicsFixture.h"
 #include "ScreenBitmap.h"
@@ -79,6 +80,41 @@ TEST(LineRaster, DrawsExactlyTheOnScreenPixelsOfTheWholeLine) {
             if (pattern == 0xFFFF) {
                 EXPECT_EQ(work.positions, expected.size());
             }
+        }
+    }
+}
+
+// Lines of every length from one to the 16-bit range, lengths that are
+// powers of two among them, at seeded random slopes and places, with
+// patterns of one, none, a few and all positions lit: the walk finds each
+// position's step across the minor axis on its own, and must agree with the
+// whole line everywhere.
+TEST(LineRaster, RandomLinesOfAnyPatternMatchTheWholeLine) {
+    std::uint32_t seed = 2027;
+    auto random = [&seed](int low, int high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(high - low + 1));
+    };
+    std::vector<LineCase> lines;
+    for (int shift = 0; shift <= 15; ++shift) {
+        const int length = 1 << shift;
+        const int x1 = random(-length, 640), y1 = random(-200, 680);
+        lines.push_back({x1, y1, x1 + length, y1 + random(-length, length)});
+        lines.push_back({x1, y1, x1 + random(-length, length), y1 - length});
+    }
+    for (int i = 0; i < 300; ++i) {
+        const int reach = i % 3 == 0 ? 32767 : i % 3 == 1 ? 2000 : 700;
+        lines.push_back({random(-reach, reach), random(-reach, reach), random(-reach, reach), random(-reach, reach)});
+    }
+    for (const std::uint16_t pattern : {std::uint16_t{0x8000}, std::uint16_t{0}, std::uint16_t{0x1234},
+                                        std::uint16_t{0xFFFE}, graphics::kDottedPattern, std::uint16_t{0xFFFF}}) {
+        for (const LineCase& c : lines) {
+            ScreenBitmap screen;
+            const graphics::LineWork work = graphics::DrawClippedLine(screen, c.x1, c.y1, c.x2, c.y2, 9, pattern);
+            const Pixels expected = OnScreen(UnclippedLine(c.x1, c.y1, c.x2, c.y2, pattern));
+            ASSERT_EQ(Lit(screen), expected)
+                << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2 << " pattern " << pattern;
+            EXPECT_EQ(work.pixels, expected.size());
         }
     }
 }
