@@ -254,6 +254,13 @@ std::optional<int> DescriptorNamedBy(const fs::path& path) {
 }
 
 int PartialOutput::Open(const fs::path& finalPath, std::unique_ptr<PartialOutput>& partial, int folderFd) {
+    // A name still free in a folder a writer holds (a frame) is neither a
+    // descriptor nor a link nor a file to replace: it is made at once,
+    // without resolving the whole path for each of many files.
+    struct stat named {};
+    if (folderFd >= 0 && ::fstatat(folderFd, finalPath.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT)
+        return MakePartial(finalPath, finalPath, nullptr, folderFd, partial);
     if (const std::optional<int> descriptor = DescriptorNamedBy(finalPath)) {
         const int access = ::fcntl(*descriptor, F_GETFL);
         if (access >= 0 && (access & O_ACCMODE) == O_RDONLY) return kReadOnlyDescriptor;
@@ -281,6 +288,11 @@ int PartialOutput::Open(const fs::path& finalPath, std::unique_ptr<PartialOutput
         return 0;
     }
     if (exists && IsReadOnly(info, target)) return kReadOnlyOutput;
+    return MakePartial(finalPath, target, exists ? &info : nullptr, folderFd, partial);
+}
+
+int PartialOutput::MakePartial(const fs::path& finalPath, const fs::path& target, const struct stat* existing,
+                               int folderFd, std::unique_ptr<PartialOutput>& partial) {
     // The folder is held by its descriptor, so one moved or re-pointed
     // while the run writes still gets the file.
     const int folder = folderFd >= 0 ? folderFd : ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -291,14 +303,14 @@ int PartialOutput::Open(const fs::path& finalPath, std::unique_ptr<PartialOutput
     if (made->ownsFolder_ && HeldByAnotherRun(folder)) return kFolderOfAnotherRun;
     made->targetName_ = target.filename().string();
     // What the rename at the end would refuse, refused before the run.
-    if (const int error = CannotTakeName(folder, made->targetName_, exists ? &info : nullptr)) return error;
-    made->fd_ = CreateLockedPartial(folder, made->targetName_, exists ? info.st_mode & 0777 : NewFileMode(),
+    if (const int error = CannotTakeName(folder, made->targetName_, existing)) return error;
+    made->fd_ = CreateLockedPartial(folder, made->targetName_, existing ? existing->st_mode & 0777 : NewFileMode(),
                                     made->partialName_);
     if (made->fd_ < 0) return errno;
     ::fstat(made->fd_, &made->made_);
-    if (exists) TakeOver(made->fd_, folder, made->targetName_, info);
+    if (existing) TakeOver(made->fd_, folder, made->targetName_, *existing);
     // A file with other hard links keeps them: it is written over in place once complete.
-    made->inPlace_ = exists && info.st_nlink > 1;
+    made->inPlace_ = existing && existing->st_nlink > 1;
     made->seekable_ = true;
     partial = std::move(made);
     return 0;

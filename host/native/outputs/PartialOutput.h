@@ -30,9 +30,9 @@ namespace host {
 class PartialOutput {
 public:
     // Opens what `finalPath` is written through; 0, or the errno value
-    // (or one of OutputFailure.h's). A writer of many files in one folder
-    // passes that folder's descriptor (`folderFd`, kept open by it) instead
-    // of one for each.
+    // (or one of OutputFailure.h's). A writer of many files in one folder,
+    // which it holds, passes that folder's descriptor (`folderFd`, kept open
+    // by it) instead of one for each; `finalPath` then lies in that folder.
     static int Open(const std::filesystem::path& finalPath, std::unique_ptr<PartialOutput>& partial, int folderFd = -1);
     // Removes the partial file unless it was put in place.
     ~PartialOutput();
@@ -64,6 +64,10 @@ public:
 
 private:
     PartialOutput(std::filesystem::path finalPath, int fd);
+    // Makes the locked partial file of `target` (`finalPath` with its links
+    // followed), which replaces the file `existing` describes, or a new one.
+    static int MakePartial(const std::filesystem::path& finalPath, const std::filesystem::path& target,
+                           const struct stat* existing, int folderFd, std::unique_ptr<PartialOutput>& partial);
     int putInPlace(bool sync);
     // Whether the run made a partial file (else it writes directly).
     bool made() const { return folderFd_ >= 0; }
