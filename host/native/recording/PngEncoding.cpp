@@ -115,6 +115,9 @@ bool Compress(png_structp png, png_infop info, PngJob& job) {
     // Flat-coloured pictures: the fastest compression loses little here.
     png_set_compression_level(png, 1);
     png_set_filter(png, 0, job.palette.empty() ? PNG_FILTER_SUB : PNG_FILTER_NONE);
+    // The indices come from the palette itself: libpng's check of every one
+    // of them, byte by byte, would cost more than their compression.
+    png_set_check_for_invalid_index(png, 0);
     png_set_IHDR(png, info, static_cast<png_uint_32>(job.width), static_cast<png_uint_32>(job.height), job.bitDepth,
                  job.palette.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
