@@ -114,8 +114,8 @@ std::size_t WalkLine(const Walk& walk, int count, std::uint16_t lit, platform::P
 
 }  // namespace
 
-LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                         std::int32_t y2, std::uint8_t colour, std::uint16_t pattern) {
+void RasteriseClippedLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint16_t pattern,
+                          LinePixels& line) {
     const std::int64_t adx = std::abs(static_cast<std::int64_t>(x2) - x1);
     const std::int64_t ady = std::abs(static_cast<std::int64_t>(y2) - y1);
     const int sx = x2 >= x1 ? 1 : -1;
@@ -127,17 +127,17 @@ LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::in
 
     // A line whose ends both lie on the screen lies on it whole, and its
     // walk starts at the first end without the clipping's divisions.
-    const StepRange visible = OnScreen(x1, y1) && OnScreen(x2, y2)
-                                  ? StepRange{0, length}
-                                  : VisibleSteps(x1, y1, sx, sy, xMajor, length, minor);
+    const StepRange visible =
+        LiesOnScreen(x1, y1, x2, y2) ? StepRange{0, length} : VisibleSteps(x1, y1, sx, sy, xMajor, length, minor);
     const std::int64_t first = visible.first;
     const std::int64_t last = visible.last;
-    if (last < first) return {};
+    if (last < first) {
+        line.work = {};
+        return;
+    }
 
     // Walk from the first visible step with the error term the whole line
-    // would have there: remainder = (2 i minor + length) mod (2 length). The
-    // on-screen part steps along one screen axis, so it has at most a
-    // screen's width of positions, all on the screen.
+    // would have there: remainder = (2 i minor + length) mod (2 length).
     const std::int64_t twiceLength = 2 * std::max<std::int64_t>(length, 1);
     const std::int64_t numerator = 2 * first * minor + length;
     const int count = static_cast<int>(last - first + 1);
@@ -156,11 +156,28 @@ LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::in
     const std::uint16_t lit = TurnedLeft(pattern, static_cast<unsigned>(first & 15));
 
     assert(count <= kScreenWidth);
-    std::array<platform::PixelPlace, kScreenWidth> pixels;
-    const std::size_t written =
-        xMajor ? WalkLine<true>(walk, count, lit, pixels.data()) : WalkLine<false>(walk, count, lit, pixels.data());
-    memory.plot(std::span(pixels.data(), written), colour);
-    return {.positions = static_cast<std::uint32_t>(count), .pixels = static_cast<std::uint32_t>(written)};
+    const std::size_t written = xMajor ? WalkLine<true>(walk, count, lit, line.places.data())
+                                       : WalkLine<false>(walk, count, lit, line.places.data());
+    line.work = {.positions = static_cast<std::uint32_t>(count), .pixels = static_cast<std::uint32_t>(written)};
+}
+
+LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                         std::int32_t y2, std::uint8_t colour, std::uint16_t pattern) {
+    LinePixels line;
+    RasteriseClippedLine(x1, y1, x2, y2, pattern, line);
+    memory.plot(line.lit(), colour);
+    return line.work;
+}
+
+bool LiesOnScreen(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    return OnScreen(x1, y1) && OnScreen(x2, y2);
+}
+
+void MoveLine(LinePixels& line, int dx, int dy) {
+    for (platform::PixelPlace& place : std::span(line.places).first(line.work.pixels)) {
+        place.x = static_cast<std::uint16_t>(place.x + dx);
+        place.y = static_cast<std::uint16_t>(place.y + dy);
+    }
 }
 
 }  // namespace graphics

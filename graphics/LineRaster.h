@@ -9,7 +9,9 @@
 // part of the whole line, pixel for pixel, and the dot pattern keeps its
 // phase from the first end even when that end lies off the screen.
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/Video.h"
 
@@ -20,10 +22,28 @@ struct LineWork {
     std::uint32_t pixels = 0;     // pixels written: the positions the pattern lights
 };
 
-// Draws the on-screen part of the line; position i is lit when bit 15 - (i mod 16)
+// The lit on-screen pixels of one line, in the order of its positions, and
+// the work that found them. The on-screen part steps along one screen axis,
+// so it has at most a screen's width of positions.
+struct LinePixels {
+    std::array<platform::PixelPlace, platform::kScreenWidth> places;
+    LineWork work;
+    std::span<const platform::PixelPlace> lit() const { return std::span(places).first(work.pixels); }
+};
+
+// Finds the on-screen part of the line; position i is lit when bit 15 - (i mod 16)
 // of `pattern` is set. The ends lie at most 2^20 apart along each axis (the
 // library's 16-bit coordinates, and its thick copies a pixel beside them).
+void RasteriseClippedLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::uint16_t pattern,
+                          LinePixels& line);
+// Draws it.
 LineWork DrawClippedLine(platform::VideoMemory& memory, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                          std::int32_t y2, std::uint8_t colour, std::uint16_t pattern);
+
+// Whether both ends lie on the screen, and with them the whole line: a
+// line moved by (dx, dy) whose ends lie on the screen too has the pixels
+// of this one, moved.
+bool LiesOnScreen(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+void MoveLine(LinePixels& line, int dx, int dy);
 
 }  // namespace graphics

@@ -12,10 +12,14 @@ namespace {
 
 // Draws one line of a (possibly thick) line and takes its time: a step for
 // every on-screen position, a write for every pixel lit.
-void DrawLineAndSpend(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-    const LibraryState& state = Library();
-    const LineWork work = DrawClippedLine(platform::ScreenMemory(), x1, y1, x2, y2, state.colour, state.line.pattern);
-    platform::SpendDrawing({.lineSteps = work.positions, .pixelWrites = work.pixels, .fillBytes = 0});
+void DrawAndSpend(const LinePixels& line) {
+    platform::ScreenMemory().plot(line.lit(), Library().colour);
+    platform::SpendDrawing({.lineSteps = line.work.positions, .pixelWrites = line.work.pixels, .fillBytes = 0});
+}
+
+void DrawLineAndSpend(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, LinePixels& line) {
+    RasteriseClippedLine(x1, y1, x2, y2, Library().line.pattern, line);
+    DrawAndSpend(line);
 }
 
 }  // namespace
@@ -37,14 +41,25 @@ void SetLineStyle(std::uint16_t style, std::uint16_t pattern, std::uint16_t thic
 
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     EnterDrawingCall("Line", x1, y1, x2, y2);
-    DrawLineAndSpend(x1, y1, x2, y2);
+    LinePixels line;
+    DrawLineAndSpend(x1, y1, x2, y2, line);
     if (Library().line.thickness != ThickWidth) return;
     // A thick line is three lines: the copies lie across the major axis.
     const bool shallow = std::abs(x2 - x1) >= std::abs(y2 - y1);
     const int dx = shallow ? 0 : 1;
     const int dy = shallow ? 1 : 0;
-    DrawLineAndSpend(x1 - dx, y1 - dy, x2 - dx, y2 - dy);
-    DrawLineAndSpend(x1 + dx, y1 + dy, x2 + dx, y2 + dy);
+    // Copies that lie on the screen whole, beside a line that does, are
+    // that line moved; only clipping makes them lines of their own.
+    if (LiesOnScreen(x1, y1, x2, y2) && LiesOnScreen(x1 - dx, y1 - dy, x2 - dx, y2 - dy) &&
+        LiesOnScreen(x1 + dx, y1 + dy, x2 + dx, y2 + dy)) {
+        MoveLine(line, -dx, -dy);
+        DrawAndSpend(line);
+        MoveLine(line, 2 * dx, 2 * dy);
+        DrawAndSpend(line);
+        return;
+    }
+    DrawLineAndSpend(x1 - dx, y1 - dy, x2 - dx, y2 - dy, line);
+    DrawLineAndSpend(x1 + dx, y1 + dy, x2 + dx, y2 + dy, line);
 }
 
 void MoveTo(std::int16_t x, std::int16_t y) {

@@ -158,6 +158,41 @@ TEST_F(GraphicsTest, ThickLinesAddCopiesAboveAndBelowShallowLinesAndBesideSteepO
     EXPECT_EQ(display().pixel(120, 104), 4);
 }
 
+// Seeded random thick lines, solid and dotted, wholly on the screen, with an
+// end on or one pixel past an edge, or crossing it: each is three whole
+// lines, each clipped on its own, whether a copy is drawn as a line of its
+// own or as the line moved.
+TEST_F(GraphicsTest, ThickLinesAreThreeLinesEachClippedOnItsOwn) {
+    bootInGraphicsMode();
+    std::uint32_t seed = 99;
+    auto random = [&seed](int low, int high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(high - low + 1));
+    };
+    auto coordinate = [&](int size) {
+        switch (random(0, 3)) {
+            case 0: return random(-1, 1) + (random(0, 1) ? 0 : size - 1);  // on, or one past, an edge
+            case 1: return random(-100, size + 100);
+            default: return random(0, size - 1);
+        }
+    };
+    for (const std::uint16_t style : {graphics::SolidLn, graphics::DottedLn}) {
+        graphics::SetLineStyle(style, 0, graphics::ThickWidth);
+        const std::uint16_t pattern = style == graphics::DottedLn ? graphics::kDottedPattern : 0xFFFF;
+        for (int i = 0; i < 300; ++i) {
+            const int x1 = coordinate(640), y1 = coordinate(480), x2 = coordinate(640), y2 = coordinate(480);
+            graphics::ClearDevice();
+            graphics::Line(x1, y1, x2, y2);
+            const bool shallow = std::abs(x2 - x1) >= std::abs(y2 - y1);
+            const int dx = shallow ? 0 : 1, dy = shallow ? 1 : 0;
+            Pixels expected;
+            for (const int d : {-1, 0, 1})
+                expected.merge(OnScreen(UnclippedLine(x1 + d * dx, y1 + d * dy, x2 + d * dx, y2 + d * dy, pattern)));
+            ASSERT_EQ(Lit(display()), expected) << x1 << "," << y1 << " to " << x2 << "," << y2 << " style " << style;
+        }
+    }
+}
+
 TEST_F(GraphicsTest, ThickCopiesAreClippedOnTheirOwnAtTheEdges) {
     bootInGraphicsMode();
     graphics::SetLineStyle(graphics::SolidLn, 0, graphics::ThickWidth);
