@@ -73,11 +73,13 @@ void MixTwoOfSixteenVoicesOneHeardAlone(benchmark::State& state) { MixLoops(stat
 void MixThirtyTwoVoicesOneHeardAlone(benchmark::State& state) { MixLoops(state, 32, 32, 0b10); }
 
 // Register select and a read of the data port, over and over, on the default
-// profile's clock while two voices play: the mixing the accesses trigger is included.
-void PortAccessThroughThePlatform(benchmark::State& state) {
+// profile's clock while two voices play: the mixing the accesses trigger is
+// included. Unheard, as in a headless run that writes no sound, the card
+// only moves its voices on, and the 14 of 16 that stand still cost nothing.
+void PortAccesses(benchmark::State& state, bool heard) {
     machine::RamDisk disk;
     machine::AudioSink discard;
-    machine::Machine m(machine::MachineConfig{}, disk, {.audio = &discard});
+    machine::Machine m(machine::MachineConfig{}, disk, {.audio = heard ? &discard : nullptr});
     platform::MachineBinding binding(m);
     PlayLoops(*m.card(), 16, 2);
     std::uint8_t sum = 0;
@@ -90,6 +92,8 @@ void PortAccessThroughThePlatform(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * 128);
 }
+void PortAccessThroughThePlatform(benchmark::State& state) { PortAccesses(state, true); }
+void PortAccessUnheard(benchmark::State& state) { PortAccesses(state, false); }
 
 BENCHMARK(MixThirtyTwoVoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixTwoOfSixteenVoices)->Unit(benchmark::kMillisecond);
@@ -97,5 +101,6 @@ BENCHMARK(MixTwoOfSixteenVoicesEveryOneHeard)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixTwoOfSixteenVoicesOneHeardAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixThirtyTwoVoicesOneHeardAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(PortAccessThroughThePlatform);
+BENCHMARK(PortAccessUnheard);
 
 }  // namespace
