@@ -32,12 +32,12 @@ void WaitForVerticalRetrace(const machine::Machine& m) {
     Spend(VgaDisplay::NextVerticalRetrace(m.now()) - m.now());
 }
 
+// Made at compile time: the library asks for it on every line it draws.
+constinit BoundScreenMemory screenMemory;
+
 }  // namespace
 
-VideoMemory& ScreenMemory() {
-    static BoundScreenMemory memory;
-    return memory;
-}
+VideoMemory& ScreenMemory() { return screenMemory; }
 
 void SetVideoMode() {
     machine::Machine& m = BoundMachine();
