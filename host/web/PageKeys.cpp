@@ -61,10 +61,16 @@ const std::array kKeys{
             PlayerControl::ToggleInspector},
     PageKey{kHelp, false, "?", "these keys", PageAction::Help},
     PageKey{kEscape, false, "Esc", "leave fullscreen, close this help", PageAction::Escape},
-    PageKey{kCtrlC, true, "Ctrl+C", "end the run at once, exit code 255, as on the PC", BreakKey::CtrlC},
+    PageKey{kCtrlC, true, "Ctrl+C",
+            "end the run at once, exit code 255, as on the PC; while text is selected or a text field has the "
+            "focus, copy",
+            BreakKey::CtrlC},
     PageKey{kCtrlBreak, true, "Ctrl+Pause", "record a Ctrl-Break: the run goes on, its end becomes ^C and 255",
             BreakKey::CtrlBreak},
-    PageKey{{}, false, "click, tap", "on the picture: pause (a tap shows the controls)", std::nullopt},
+    PageKey{{}, false, "click, tap",
+            "on the picture: a click pauses, a tap shows or hides the bar, a double tap on the left or right third "
+            "seeks 10 s",
+            std::nullopt},
 };
 
 }  // namespace

@@ -66,7 +66,7 @@ const shownState = (page) =>
       // The frame's output as the page holds it, interleaved left and right.
       output: [
         ...new Int16Array(
-          HEAPU8.buffer,
+          Module.HEAPU8.buffer,
           Module._intro_inspector_output(),
           2 * Module._intro_inspector_output_samples(),
         ),
