@@ -67,7 +67,9 @@ const std::array kKeys{
             BreakKey::CtrlC},
     PageKey{kCtrlBreak, true, "Ctrl+Pause", "record a Ctrl-Break: the run goes on, its end becomes ^C and 255",
             BreakKey::CtrlBreak},
-    PageKey{{}, false, "click, tap",
+    PageKey{{},
+            false,
+            "click, tap",
             "on the picture: a click pauses, a tap shows or hides the bar, a double tap on the left or right third "
             "seeks 10 s",
             std::nullopt},

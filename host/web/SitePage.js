@@ -20,7 +20,7 @@ const kDownloads = ['plomf.js', 'plomf.wasm', 'EGAVGA.BGI', 'Lame.Snd'];
 // semicolon, nor around braces.
 function smallStyle(style) {
   return style
-    .replace(/\/\*[^]*?\*\//g, '')
+    .replace(/\/\*[\s\S]*?\*\//g, '')
     .replace(/([:,;{}])\s+/g, '$1')
     .replace(/\s+([{}])/g, '$1')
     .trim();
@@ -37,15 +37,18 @@ async function main() {
 
   const sizes = kDownloads.map((name) => `'${name}': ${fs.statSync(path.join(site, name)).size}`).join(', ');
   let page = fs.readFileSync(pageFile, 'utf8');
-  const placeholder = '{ /* the files\' sizes, written by the build */ }';
+  const placeholder = "{ /* the files' sizes, written by the build */ }";
   if (!page.includes(placeholder)) throw new Error(`${pageFile} has no place for the files' sizes`);
   page = page.replace(placeholder, `{ ${sizes} }`);
   const scripts = [];
-  for (const [whole, body] of page.matchAll(/<script>([^]*?)<\/script>/g)) {
-    scripts.push([whole, `<script>${(await terser.minify(body, { compress: { passes: 2 }, mangle: true })).code}</script>`]);
+  for (const [whole, body] of page.matchAll(/<script>([\s\S]*?)<\/script>/g)) {
+    scripts.push([
+      whole,
+      `<script>${(await terser.minify(body, { compress: { passes: 2 }, mangle: true })).code}</script>`,
+    ]);
   }
   for (const [whole, small] of scripts) page = page.replace(whole, () => small);
-  page = page.replace(/<style>([^]*?)<\/style>/, (_, style) => `<style>${smallStyle(style)}</style>`);
+  page = page.replace(/<style>([\s\S]*?)<\/style>/, (_, style) => `<style>${smallStyle(style)}</style>`);
   // Indentation and empty lines, outside the scripts (already on one line).
   page = page.replace(/[ \t]*\n[ \t]*/g, '\n').replace(/\n\n+/g, '\n');
   fs.writeFileSync(path.join(site, 'index.html'), page);
