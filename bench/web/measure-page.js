@@ -9,7 +9,8 @@
 // with the inspector open, then in the monitor look) and while the timeline is scrubbed back and
 // forth, and the page's weight: every file a visit downloads, gzipped and
 // with brotli as the server sends them, against what it must stay within,
-// and the inspector's own files, which load only when it is opened.
+// and the inspector's and the monitor look's own files, which load only when
+// first shown.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -37,8 +38,10 @@ const kSiteFiles = ['index.html', 'plomf.js', 'plomf.wasm', 'EGAVGA.BGI', 'Lame.
 // What a visit must not outgrow, in bytes.
 const kMostGzipped = 113800;
 const kMostBrotli = 95900;
-const kInspectorFiles = ['inspector.js', 'inspector.css'];
-const kLookFiles = ['monitor-look.js'];
+// Loaded when first shown; the models' module (page-models) once for either.
+const kModelFiles = ['page-models.js', 'page-models.wasm'];
+const kInspectorFiles = ['inspector.js', 'inspector.css', ...kModelFiles];
+const kLookFiles = ['monitor-look.js', ...kModelFiles];
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -199,8 +202,12 @@ async function main() {
     console.log(
       `page weight: ${visit.text}: ${within ? 'within' : 'MORE than'} ${kMostGzipped} gzipped and ${kMostBrotli} with brotli`,
     );
-    console.log(`the inspector's own files, loaded when it is opened: ${weigh(kInspectorFiles).text}`);
-    console.log(`the monitor look's own file, loaded when it is first shown: ${weigh(kLookFiles).text}`);
+    console.log(
+      `the inspector's own files, loaded when it is opened (the models' module with them): ${weigh(kInspectorFiles).text}`,
+    );
+    console.log(
+      `the monitor look's own files, loaded when it is first shown (the models' module with them, once for both): ${weigh(kLookFiles).text}`,
+    );
   } finally {
     await browser.close();
     site.server.close();

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <vector>
 
-#include "host/common/InspectorModel.h"
-#include "host/common/InspectorViewJson.h"
+#include "host/common/InspectedStateBytes.h"
 #include "host/web/PageRun.h"
 #include "machine/Gf1Card.h"
 #include "machine/VgaDisplay.h"
@@ -15,16 +14,13 @@
 namespace host::web {
 namespace {
 
-// The view's columns: the page's canvases are as wide.
-constexpr InspectorLayout kLayout{.scopeColumns = 320, .waveformColumns = 320};
-
 struct Inspector {
     bool open = false;
     FrameStates states;
     bool runHasStates = false;  // the run in progress was made while the inspector was open
-    // The view handed to the page last, and the frame it is of.
-    std::optional<std::uint64_t> viewFrame;
-    std::string view;
+    // The state handed to the page last, as bytes, and the frame it is of.
+    std::optional<std::uint64_t> stateFrame;
+    std::vector<std::uint8_t> state;
 };
 
 Inspector& TheInspector() {
@@ -82,20 +78,23 @@ EMSCRIPTEN_KEEPALIVE void intro_set_inspecting(int open) {
     run.player.seekTo(host::SeekTarget{start > halfFrame ? start - halfFrame : 0});
 }
 
-// The inspector's view of the frame on the canvas as JSON (InspectorViewJson),
-// or null when its state is not kept (the inspector was closed when it was made).
-EMSCRIPTEN_KEEPALIVE const char* intro_inspector_view() {
+// The state of the frame on the canvas as bytes (InspectedStateBytes), for
+// the inspector's own module to compute its view from, or null when it is not
+// kept (the inspector was closed when it was made); its size in bytes.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_inspector_state() {
     auto& inspector = TheInspector();
     const host::InspectedState* kept = host::web::ShownState();
     if (!kept) return nullptr;
-    if (inspector.viewFrame != kept->state.frame) {
-        inspector.view.clear();
-        host::AppendInspectorViewJson(inspector.view,
-                                      host::Inspect(*kept, host::web::CardMemory(), host::web::kLayout));
-        inspector.viewFrame = kept->state.frame;
+    if (inspector.stateFrame != kept->state.frame) {
+        host::WriteInspectedState(*kept, inspector.state);
+        inspector.stateFrame = kept->state.frame;
     }
-    return inspector.view.c_str();
+    return inspector.state.data();
 }
+EMSCRIPTEN_KEEPALIVE int intro_inspector_state_size() { return static_cast<int>(TheInspector().state.size()); }
+// The card's memory as its mixer reads it (machine::Gf1Memory, 1 MiB), for the
+// voices' waveforms; null without a card.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_card_memory() { return host::web::CardMemory(); }
 
 // The output the card mixed over the frame on the canvas: left and right
 // 16-bit samples in turn, at the mixing rate; null when there is none. The

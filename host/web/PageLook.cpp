@@ -1,15 +1,12 @@
-// The monitor look for the page's shader: the look asked for, the look shown
-// now, and the model's kernels for a whole scale, worked out here so the
-// shader draws with the same figures as the window and the recorder.
+// The monitor look for the page's shader: the look asked for and the look
+// shown now (its kernels come from the page's models, PageModels).
 
 #include "host/web/PageLook.h"
 
 #include <emscripten.h>
 
 #include <string>
-#include <vector>
 
-#include "host/common/MonitorModel.h"
 #include "host/web/PageRun.h"
 
 namespace host::web {
@@ -17,7 +14,6 @@ namespace {
 
 Look shown;
 std::string askedText;
-std::vector<float> kernels;
 
 }  // namespace
 
@@ -36,23 +32,6 @@ EMSCRIPTEN_KEEPALIVE const char* intro_look_asked() {
 EMSCRIPTEN_KEEPALIVE void intro_set_look(int monitor) {
     const host::Look& asked = host::web::ThePageRun().parameters.look;
     host::web::shown = monitor ? (asked.monitor ? asked : host::Look{.monitor = true}) : host::Look{};
-}
-// The kernels of `scale`, as floats: vertical (scale x 3), horizontal (scale x
-// 5), the gain, the halo's 10 taps and share, the mask's level, the bulge,
-// the corners' light and the tube's gamma.
-EMSCRIPTEN_KEEPALIVE const float* intro_monitor_kernels(int scale) {
-    namespace monitor = host::monitor;
-    const monitor::Kernels k = monitor::KernelsFor(scale);
-    std::vector<float>& out = host::web::kernels;
-    out.clear();
-    for (const auto& row : k.vertical) out.insert(out.end(), row.begin(), row.end());
-    for (const auto& column : k.horizontal) out.insert(out.end(), column.begin(), column.end());
-    out.push_back(k.gain);
-    out.insert(out.end(), k.bloom.begin(), k.bloom.end());
-    for (double figure :
-         {monitor::kBloomShare, monitor::kMaskLevel, monitor::kBulge, monitor::kCornerLight, monitor::kTubeGamma})
-        out.push_back(static_cast<float>(figure));
-    return out.data();
 }
 
 }  // extern "C"

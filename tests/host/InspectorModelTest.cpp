@@ -1,12 +1,13 @@
 // The inspector's model, which both hosts draw: the swatches and which the
 // frame changed, the beam marks, the meters' peaks with their one floor and
 // colours, a voice's place along its bar and its sample's columns, and the
-// same view as JSON for the page.
+// same view as JSON for the page, computed there from the state as bytes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "host/common/InspectedStateBytes.h"
 #include "host/common/InspectorModel.h"
 #include "host/common/InspectorViewJson.h"
 #include <nlohmann/json.hpp>
@@ -130,6 +131,33 @@ TEST(InspectorModel, ThePageGetsTheSameViewAsJson) {
     EXPECT_EQ(json["card"]["voices"][0]["place"], 0.25);
     EXPECT_TRUE(json["card"]["voices"][0]["ramp_target_db"].is_null());
     EXPECT_EQ(json["card"]["voices"][0]["volume_db"], *view.card->voices[0].volumeDb);
+}
+
+// The page's models compute the view from the state the program hands over
+// as bytes: read back, it gives the same view, with a card and without; bytes
+// cut short hold no state.
+TEST(InspectorModel, TheStateAsBytesGivesTheSameView) {
+    std::vector<std::uint8_t> memory(1 << 20, 0);
+    for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(i * 7);
+    const auto json = [&](const host::InspectedState& inspected) {
+        std::string text;
+        host::AppendInspectorViewJson(text, host::Inspect(inspected, memory.data(), {}));
+        return text;
+    };
+    host::InspectedState withoutCard = AFrame();
+    withoutCard.state.card.reset();
+    withoutCard.lastCall = "SetPalette(3, 3)";
+    for (const host::InspectedState& inspected : {AFrame(), withoutCard}) {
+        std::vector<std::uint8_t> bytes;
+        host::WriteInspectedState(inspected, bytes);
+        const std::optional<host::InspectedState> read = host::ReadInspectedState(bytes);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(json(*read), json(inspected));
+        EXPECT_EQ(read->state.display.colourRegisters, inspected.state.display.colourRegisters);
+        EXPECT_EQ(read->state.takenAt, inspected.state.takenAt);
+        for (const std::size_t cut : {std::size_t{0}, bytes.size() / 2, bytes.size() - 1})
+            EXPECT_FALSE(host::ReadInspectedState(std::span(bytes).first(cut))) << cut << " of " << bytes.size();
+    }
 }
 
 }  // namespace

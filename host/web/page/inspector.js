@@ -11,6 +11,7 @@
 const kLines = 480;
 const kEntries = 16;
 const kLowestDb = -60; // the meters' left end
+const kCardMemory = 1 << 20; // the card's memory as its mixer reads it, in bytes
 // While playing, the panels follow the picture this often (as the bar's text
 // moves ten times a second): faster than a person reads them, and the main
 // thread stays with the picture and sound. A held frame shows at once.
@@ -271,13 +272,27 @@ await new Promise((resolve, reject) => {
 });
 
 // Builds the inspector beside `player` (the beam strip inside it, against the
-// picture's edge); `module` is the running program and `text(pointer)` a
-// string of its memory.
-export function createInspector(player, module, text) {
-  // The inspector's view of the frame on the canvas, from the program (null while it has no state).
+// picture's edge); `module` is the running program and `models` the page's
+// models module (page-models.js), which computes the view.
+export function createInspector(player, module, models) {
+  // The inspector's view of the frame on the canvas (null while the program
+  // has no state for it): the program's state of it and the card's memory
+  // copied to the models, which compute the view. Each room is asked for
+  // before the heaps are read: a module's memory may grow, and its heap
+  // with it, when it makes room.
   const viewOf = () => {
-    const view = module._intro_inspector_view();
-    return view ? JSON.parse(text(view)) : null;
+    const state = module._intro_inspector_state();
+    if (!state) return null;
+    const size = module._intro_inspector_state_size();
+    const stateRoom = models._inspector_state_room(size);
+    models.HEAPU8.set(module.HEAPU8.subarray(state, state + size), stateRoom);
+    const memory = module._intro_card_memory();
+    if (memory) {
+      const memoryRoom = models._inspector_card_memory_room();
+      models.HEAPU8.set(module.HEAPU8.subarray(memory, memory + kCardMemory), memoryRoom);
+    }
+    const view = models._inspector_view(memory ? 1 : 0);
+    return view ? JSON.parse(models.UTF8ToString(view)) : null;
   };
   const panel = element('aside', '', document.body);
   panel.id = 'inspector';

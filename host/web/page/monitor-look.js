@@ -101,7 +101,8 @@ void main() {
 }`;
 
 // Null when the browser gives no WebGL2 with float render targets.
-export function createMonitorLook(player, screen, Module, heap, look, scaleOf) {
+// `models` is the page's models module (page-models.js), which holds the kernels.
+export function createMonitorLook(player, screen, models, look, scaleOf) {
   const canvas = document.createElement('canvas');
   canvas.id = 'monitor';
   canvas.hidden = true;
@@ -178,7 +179,8 @@ export function createMonitorLook(player, screen, Module, heap, look, scaleOf) {
     if (wanted === scale) return;
     scale = wanted;
     const count = scale * 3 + scale * 5 + 1 + 10 + 5;
-    const k = new Float32Array(heap().buffer, Module._intro_monitor_kernels(scale), count).slice();
+    const kernels = models._monitor_kernels(scale);
+    const k = new Float32Array(models.HEAPU8.buffer, kernels, count).slice();
     figures = {
       vertical: k.slice(0, 3 * scale),
       horizontal: k.slice(3 * scale, 8 * scale),

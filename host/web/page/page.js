@@ -292,6 +292,14 @@
     say('link copied: ' + shareLink.value);
   });
 
+  // The models that only the inspector and the monitor look need (the
+  // module page-models.js), loaded when either is first shown.
+  let modelsLoad = null;
+  const loadModels = () => {
+    modelsLoad = modelsLoad || import(new URL('page-models.js', location.href).href).then((script) => script.default());
+    return modelsLoad;
+  };
+
   // The inspector's script is loaded when it is first opened; the program
   // keeps the machine's states only while it is open.
   let inspecting = false;
@@ -304,8 +312,8 @@
     // The page's address, not this script's (which runs from memory).
     inspectorLoad =
       inspectorLoad ||
-      import(new URL('inspector.js', location.href).href).then((script) => {
-        inspector = script.createInspector(player, Module, UTF8ToString);
+      Promise.all([import(new URL('inspector.js', location.href).href), loadModels()]).then(([script, models]) => {
+        inspector = script.createInspector(player, Module, models);
       });
     inspectorLoad.then(
       () => {
@@ -324,16 +332,9 @@
   function showLook(on) {
     monitorLoad =
       monitorLoad ||
-      import(new URL('monitor-look.js', location.href).href).then(
-        (script) => {
-          monitor = script.createMonitorLook(
-            player,
-            screen,
-            Module,
-            () => HEAPU8,
-            lookAsked(),
-            () => load.layout.scale,
-          );
+      Promise.all([import(new URL('monitor-look.js', location.href).href), loadModels()]).then(
+        ([script, models]) => {
+          monitor = script.createMonitorLook(player, screen, models, lookAsked(), () => load.layout.scale);
           if (!monitor) say('the monitor look needs WebGL2, which this browser does not give; the picture stays exact');
           else fit();
         },
