@@ -53,7 +53,12 @@
   const tip = $('tip');
   const help = $('help');
   const volumeInput = $('volume');
-  const picture = screen.getContext('2d', { alpha: false });
+  // Desynchronized: a new picture goes to the screen from the canvas itself,
+  // not with the page's next frame through the compositor's queue, which
+  // took a third of the main thread's time in a chase. Where the browser
+  // draws such a canvas into the screen's front buffer (ChromeOS), a picture
+  // may tear; elsewhere each is shown whole.
+  const picture = screen.getContext('2d', { alpha: false, desynchronized: true });
   const load = window.introLoad;
 
   const intro = {
