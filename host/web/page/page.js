@@ -227,8 +227,19 @@
     fit();
   }
   let focusBeforeHelp = null;
+  // The keys' table, as the program's key table lists them, made when first
+  // shown: none of it needs to be ready before the first frame.
+  function listKeys() {
+    const keys = $('keys');
+    if (keys.rows.length) return;
+    for (const row of UTF8ToString(Module._intro_key_help()).trim().split('\n')) {
+      const line = keys.insertRow();
+      for (const text of row.split('\t')) line.insertCell().textContent = text;
+    }
+  }
   function showHelp(open) {
     if (open === !help.hidden) return;
+    if (open) listKeys();
     help.hidden = !open;
     $('help-button').setAttribute('aria-expanded', String(open));
     if (open) {
@@ -812,11 +823,6 @@
     if (Module._intro_inspects() === 1) setInspecting(true);
     if (UTF8ToString(Module._intro_look_asked()) !== 'exact') showLook(true);
     fit();
-    const rows = UTF8ToString(Module._intro_key_help()).trim().split('\n');
-    for (const row of rows) {
-      const line = $('keys').insertRow();
-      for (const text of row.split('\t')) line.insertCell().textContent = text;
-    }
     const files = await load.files;
     for (const file of files) {
       if (file.bytes) putFile(file.name, file.bytes);
