@@ -5,13 +5,14 @@
 // prints the address and serves until stopped. The web tests start it
 // themselves with port 0 (any free port).
 //   node scripts/serve-web.js --precompress FOLDER
-// writes FILE.br and FILE.gz beside each file they make smaller, for static
-// hosts that serve such copies; this server uses them too while they are
-// newer than their file.
+// writes FILE.br and FILE.gz (by zopfli) beside each file they make smaller,
+// for static hosts that serve such copies; this server uses them too while
+// they are newer than their file.
 // Every response carries a validator (ETag) and asks the browser to check
 // it before using its copy (no-cache): a page opened again is answered
 // "304 Not Modified", and a rebuilt site is never served stale.
 'use strict';
+const { execFileSync } = require('child_process');
 const crypto = require('crypto');
 const http = require('http');
 const fs = require('fs');
@@ -37,7 +38,15 @@ const kEncodings = [
         },
       }),
   },
-  { name: 'gzip', suffix: '.gz', compress: (bytes) => zlib.gzipSync(bytes, { level: 9 }) },
+  {
+    name: 'gzip',
+    suffix: '.gz',
+    compress: (bytes) => zlib.gzipSync(bytes, { level: 9 }),
+    // The site's copies by zopfli: the same format, some 5% smaller, too
+    // slow to make while a browser waits (Debian's zopfli,
+    // scripts/install-packages).
+    precompress: (file) => execFileSync('zopfli', ['--gzip', '-c', file], { maxBuffer: 1 << 30 }),
+  },
 ];
 const isCopy = (name) => kEncodings.some((encoding) => name.endsWith(encoding.suffix));
 
@@ -132,7 +141,7 @@ function precompress(folder) {
     if (isCopy(name) || !fs.statSync(file).isFile()) continue;
     const bytes = fs.readFileSync(file);
     for (const encoding of kEncodings) {
-      const smaller = encoding.compress(bytes);
+      const smaller = encoding.precompress ? encoding.precompress(file) : encoding.compress(bytes);
       if (smaller.length < bytes.length) fs.writeFileSync(file + encoding.suffix, smaller);
       else fs.rmSync(file + encoding.suffix, { force: true });
     }

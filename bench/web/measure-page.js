@@ -12,10 +12,8 @@
 // and the inspector's and the monitor look's own files, which load only when
 // first shown.
 'use strict';
-const fs = require('fs');
-const path = require('path');
-const zlib = require('zlib');
-const { kSite, launchBrowser, serveSite, withPage, waitForState } = require('../../tests/web/browser.js');
+const http = require('http');
+const { launchBrowser, serveSite, withPage, waitForState } = require('../../tests/web/browser.js');
 
 const kRuns = 5;
 const kColdLoads = 10;
@@ -177,19 +175,28 @@ async function main() {
       `main thread busy while scrubbing the timeline between 5 and 40 s: ${(100 * median(scrubs)).toFixed(1)}% (TaskDuration over ${kPacedSeconds} s, median of ${kPacedRuns}: ${list(scrubs, 1, 100)})`,
     );
 
-    const weigh = (names) => {
+    // As the server sends them (scripts/serve-web.js: the site's compressed
+    // copies while they are fresh, else compressed as asked), in bytes.
+    const sent = (name, encoding) =>
+      new Promise((resolve, reject) => {
+        http
+          .get(`${site.url}${name}`, { headers: { 'Accept-Encoding': encoding } }, (response) => {
+            let length = 0;
+            response.on('data', (chunk) => {
+              length += chunk.length;
+            });
+            response.on('end', () => resolve(length));
+          })
+          .on('error', reject);
+      });
+    const weigh = async (names) => {
       let gzipped = 0;
       let brotli = 0;
       for (const name of names) {
-        const bytes = fs.readFileSync(path.join(kSite, name));
-        // As scripts/serve-web.js compresses them.
-        const gz = zlib.gzipSync(bytes, { level: 9 }).length;
-        const br = zlib.brotliCompressSync(bytes, {
-          params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
-        }).length;
-        gzipped += Math.min(gz, bytes.length);
-        brotli += Math.min(br, bytes.length);
-        console.log(`${name}: ${bytes.length} bytes, ${gz} gzipped, ${br} with brotli`);
+        const [gz, br] = [await sent(name, 'gzip'), await sent(name, 'br')];
+        gzipped += gz;
+        brotli += br;
+        console.log(`${name}: ${await sent(name, 'identity')} bytes, ${gz} gzipped, ${br} with brotli`);
       }
       return {
         gzipped,
@@ -197,16 +204,16 @@ async function main() {
         text: `${gzipped} bytes gzipped (${(gzipped / 1000).toFixed(1)} kB), ${brotli} with brotli`,
       };
     };
-    const visit = weigh(kSiteFiles);
+    const visit = await weigh(kSiteFiles);
     const within = visit.gzipped <= kMostGzipped && visit.brotli <= kMostBrotli;
     console.log(
       `page weight: ${visit.text}: ${within ? 'within' : 'MORE than'} ${kMostGzipped} gzipped and ${kMostBrotli} with brotli`,
     );
     console.log(
-      `the inspector's own files, loaded when it is opened (the models' module with them): ${weigh(kInspectorFiles).text}`,
+      `the inspector's own files, loaded when it is opened (the models' module with them): ${(await weigh(kInspectorFiles)).text}`,
     );
     console.log(
-      `the monitor look's own files, loaded when it is first shown (the models' module with them, once for both): ${weigh(kLookFiles).text}`,
+      `the monitor look's own files, loaded when it is first shown (the models' module with them, once for both): ${(await weigh(kLookFiles)).text}`,
     );
   } finally {
     await browser.close();
