@@ -1,7 +1,7 @@
 // The inspector: held at moments of each kind of scene, its panels show the
 // native run's --state line of the frame on the canvas, and the beam strip's
 // marks lie level with the lines of that frame's palette writes; they show
-// the inspector model's view of the frame, the JSON the program hands the
+// the inspector model's view of the frame, the JSON the page's models hand the
 // page (the window's panel draws the same: tests/window). Opened on a
 // paused run, it replays to the frame shown. On a phone it sits below the
 // picture, which stays whole and exact.
@@ -236,7 +236,7 @@ describe('inspector', () => {
         await waitForState(page, ['held']);
         await inspectorShowsFrame(page);
         const shown = await shownState(page);
-        const view = await page.evaluate(() => JSON.parse(UTF8ToString(Module._intro_inspector_view())));
+        const view = await page.evaluate(() => intro.inspectorView());
         // The number a panel's text gives, with the page's minus sign and infinity.
         const numberIn = (text) =>
           Number(

@@ -320,6 +320,8 @@ export function createInspector(player, module, models) {
   let shownAt = -Infinity;
 
   return {
+    // The model's view of the frame on the canvas, as the panels draw it (for automation).
+    view: viewOf,
     open(open) {
       document.body.classList.toggle('inspecting', open);
       shownFrame = null;

@@ -321,6 +321,7 @@
   let inspecting = false;
   let inspector = null;
   let inspectorLoad = null;
+  intro.inspectorView = () => (inspector ? inspector.view() : null);
   function setInspecting(open) {
     inspecting = open;
     $('inspect').setAttribute('aria-pressed', String(open));
