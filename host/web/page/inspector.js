@@ -4,9 +4,9 @@
 // running voices over their sample's waveform (each heard alone or muted at a
 // click), the output's oscilloscope and level meters, the scene and the last
 // graphics call. Loaded by the player
-// (page.js) only when first opened. What it shows of each frame comes from
-// the program, computed by the inspector's model that the window draws too:
-// this only draws it.
+// (page.js) only when first opened. What it shows of each frame is the
+// program's state of it, computed into a view by the inspector's model that
+// the window draws too (in the page's models module): this only draws it.
 
 const kLines = 480;
 const kEntries = 16;
