@@ -78,9 +78,9 @@ EMSCRIPTEN_KEEPALIVE void intro_set_inspecting(int open) {
     run.player.seekTo(host::SeekTarget{start > halfFrame ? start - halfFrame : 0});
 }
 
-// The state of the frame on the canvas as bytes (InspectedStateBytes), for
-// the inspector's own module to compute its view from, or null when it is not
-// kept (the inspector was closed when it was made); its size in bytes.
+// The state of the frame on the canvas as bytes (InspectedStateBytes), for the
+// page's models module to compute its view from (PageModels), or null when it
+// is not kept (the inspector was closed when it was made); its size in bytes.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_inspector_state() {
     auto& inspector = TheInspector();
     const host::InspectedState* kept = host::web::ShownState();

@@ -54,13 +54,13 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* inspector_card_memory_room() { return TheMode
 // The view of the state in its room as JSON, with the card's memory in its
 // room when `withCardMemory`; null when the bytes hold no whole state.
 EMSCRIPTEN_KEEPALIVE const char* inspector_view(int withCardMemory) {
-    Models& model = TheModels();
-    const std::optional<host::InspectedState> inspected = host::ReadInspectedState(model.state);
+    Models& models = TheModels();
+    const std::optional<host::InspectedState> inspected = host::ReadInspectedState(models.state);
     if (!inspected) return nullptr;
-    model.view.clear();
+    models.view.clear();
     host::AppendInspectorViewJson(
-        model.view, host::Inspect(*inspected, withCardMemory ? model.cardMemory.data() : nullptr, kLayout));
-    return model.view.c_str();
+        models.view, host::Inspect(*inspected, withCardMemory ? models.cardMemory.data() : nullptr, kLayout));
+    return models.view.c_str();
 }
 
 // The monitor look's kernels of `scale`, as floats: vertical (scale x 3),
