@@ -3,7 +3,8 @@
 // loaded trial, any number of times.
 //
 //     build/bench/sound_trial [--runs N] [--seconds S] [--busy K] [--same-session] [--as-user] [--pipewire]
-//                             [--sdl-pipewire] [--latency-msec MS] [--lead-msec MS] [--disk] [--sink-rate HZ]
+//                             [--sdl-pipewire] [--server-real-time] [--latency-msec MS] [--lead-msec MS] [--disk]
+//                             [--sink-rate HZ]
 //
 // --busy K spins K processes for each core meanwhile, as a session of their
 // own (a build in another terminal), or with --same-session in the trial's
@@ -11,7 +12,9 @@
 // program and the server as the user nobody (at nice 0, with no real-time
 // priority, as an ordinary user's desktop without rtkit); --pipewire plays
 // through PipeWire's pipewire-pulse instead of PulseAudio, and with
-// --sdl-pipewire too, through SDL's own PipeWire driver; --latency-msec
+// --sdl-pipewire too, through SDL's own PipeWire driver; --server-real-time
+// gives the server (as nobody too) the limits that let it take real-time
+// priority, as a desktop's PipeWire has through RTKit; --latency-msec
 // and --lead-msec set the server's buffer (PULSE_LATENCY_MSEC) and the
 // program's lead (INTRO_SOUND_LEAD_MSEC); --disk plays to SDL's disk driver,
 // which consumes a little slower than real time. Each run prints what the
@@ -49,6 +52,7 @@ struct Settings {
     bool asUser = false;
     bool pipeWire = false;
     bool sdlPipeWire = false;
+    bool serverRealTime = false;
     std::string latencyMs;
     std::string leadMs;
     bool disk = false;
@@ -74,6 +78,8 @@ Settings Parse(int argc, char** argv) {
             settings.pipeWire = true;
         else if (argument == "--sdl-pipewire")
             settings.sdlPipeWire = settings.pipeWire = true;
+        else if (argument == "--server-real-time")
+            settings.serverRealTime = true;
         else if (argument == "--latency-msec")
             settings.latencyMs = next();
         else if (argument == "--lead-msec")
@@ -94,6 +100,37 @@ Settings Parse(int argc, char** argv) {
 constexpr double kMusicStart = 2.4;
 // A sound server may take a second or more to start a new stream.
 constexpr double kDeviceStart = 2.0;
+
+// What the server says of its streams' latencies mid-run (pactl's "Buffer
+// Latency" and "Sink Latency" or "Source Latency", in ms): the program's
+// stream and the recorder's, which are part of the latency measured.
+std::string StreamLatencies() {
+    std::string said;
+    for (const char* kind : {"sink-inputs", "source-outputs"}) {
+        FILE* pactl = popen(("pactl list " + std::string(kind) + " 2>/dev/null").c_str(), "r");
+        if (!pactl) continue;
+        said += said.empty() ? "the program's stream:" : "; the recorder's:";
+        char line[512];
+        while (std::fgets(line, sizeof line, pactl)) {
+            char field[32];
+            double usec = 0;
+            if (std::sscanf(line, " %31[A-Za-z] Latency: %lf usec", field, &usec) != 2) continue;
+            char part[64];
+            std::snprintf(part, sizeof part, " %s %.1f ms", field, usec / 1000);
+            said += part;
+        }
+        pclose(pactl);
+    }
+    return said;
+}
+
+// A moment the program logged with INTRO_TIMING ("plomf: WHAT at SECONDS"), 0 when it did not.
+double LoggedMoment(const std::vector<std::string>& lines, const std::string& what) {
+    for (const std::string& line : lines)
+        if (const auto at = line.find(what + " at "); at != std::string::npos)
+            return std::stod(line.substr(at + what.size() + 4));
+    return 0;
+}
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -120,7 +157,8 @@ int main(int argc, char** argv) {
         server.emplace(sound_test::ServerSettings{
             .kind = settings.pipeWire ? sound_test::ServerKind::PipeWire : sound_test::ServerKind::PulseAudio,
             .sinkRateHz = settings.sinkRate,
-            .user = user});
+            .user = user,
+            .realTimeLimits = settings.serverRealTime});
         if (!server->running()) {
             std::fprintf(stderr, "sound_trial: %s\n", server->whyNot().c_str());
             return 69;
@@ -150,14 +188,18 @@ int main(int argc, char** argv) {
             setenv("SDL_DISKAUDIOFILE", heard.c_str(), 1);
         }
         std::optional<sound_test::MonitorCapture> capture;
+        std::string streams;
         if (server) capture.emplace(*server, heard);
         setenv("INTRO_TIMING", "1", 1);
         const auto result = host_test::RunIntroProcess(
             {"--dos-directory", host_test::BuildDir(), "--time-of-day", "12:34:56.78", "--exit-at-end", "--wav",
              (folder / "run.wav").string()},
             [&](pid_t child) {
-                std::this_thread::sleep_for(
-                    std::chrono::duration<double>(kDeviceStart + kMusicStart + settings.seconds));
+                const auto end = std::chrono::steady_clock::now() +
+                                 std::chrono::duration<double>(kDeviceStart + kMusicStart + settings.seconds);
+                std::this_thread::sleep_for(std::chrono::duration<double>(kDeviceStart + kMusicStart + 2));
+                if (server) streams = StreamLatencies();
+                std::this_thread::sleep_until(end);
                 kill(child, SIGINT);
             },
             [&] {
@@ -169,15 +211,20 @@ int main(int argc, char** argv) {
         const auto match = sound_test::MatchCapture(sound_test::ReadWavSamples(folder / "run.wav"),
                                                     sound_test::ReadRawSamples(heard), settings.seconds);
         std::printf("run %d (exit %d): %s\n", run + 1, result.exitCode, match.describe().c_str());
-        double mixedAt = 0;
-        for (const std::string& line : host_test::Lines(result.err)) {
+        const std::vector<std::string> lines = host_test::Lines(result.err);
+        for (const std::string& line : lines)
             if (line.find("sound") != std::string::npos) std::printf("    %s\n", line.c_str());
-            if (const auto at = line.find("first sound mixed at "); at != std::string::npos)
-                mixedAt = std::stod(line.substr(at + 21));
-        }
+        const double mixedAt = LoggedMoment(lines, "first sound mixed");
         if (capture && mixedAt > 0 && capture->firstSoundAt() > 0) {
             latencies.push_back((capture->firstSoundAt() - mixedAt) * 1000);
-            std::printf("    latency from the machine's first sound to the monitor: %.1f ms\n", latencies.back());
+            const double queuedAt = LoggedMoment(lines, "first sound into the ring");
+            const double takenAt = LoggedMoment(lines, "first sound taken by the device");
+            std::printf(
+                "    latency from the machine's first sound to the monitor: %.1f ms (resampler %.1f, ring "
+                "%.1f, device, server and recorder %.1f)\n",
+                latencies.back(), (queuedAt - mixedAt) * 1000, (takenAt - queuedAt) * 1000,
+                (capture->firstSoundAt() - takenAt) * 1000);
+            if (!streams.empty()) std::printf("    %s\n", streams.c_str());
         }
         const double lost = match.gapMs + match.skippedMs + match.unmatchedMs;
         withLoss += match.faultless() ? 0 : 1;

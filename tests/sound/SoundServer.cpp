@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,7 +26,8 @@ namespace {
 // added, as `user` if given; it goes when the test program goes.
 pid_t Spawn(std::vector<std::string> argv, int out = -1,
             const std::vector<std::pair<std::string, std::string>>& environment = {},
-            const std::optional<passwd>& user = std::nullopt, const std::filesystem::path& home = {}) {
+            const std::optional<passwd>& user = std::nullopt, const std::filesystem::path& home = {},
+            bool realTimeLimits = false) {
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
@@ -35,6 +37,12 @@ pid_t Spawn(std::vector<std::string> argv, int out = -1,
         dup2(out >= 0 ? out : nowhere, STDOUT_FILENO);
         dup2(nowhere, STDERR_FILENO);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        if (realTimeLimits) {
+            const rlimit priority{95, 95};
+            const rlimit nice{40, 40};  // 20 - rlim: down to nice -19
+            setrlimit(RLIMIT_RTPRIO, &priority);
+            setrlimit(RLIMIT_NICE, &nice);
+        }
         if (user && !BecomeUser(*user, home)) _exit(126);
         // Set after the change of user, which clears it.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -113,7 +121,7 @@ pid_t SoundServer::spawn(std::vector<std::string> argv) {
                   {"XDG_CONFIG_HOME", folder + "/config"},
                   {"XDG_STATE_HOME", folder + "/state"},
                   {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/bus"}},
-                 settings_.user, folder_);
+                 settings_.user, folder_, settings_.realTimeLimits);
 }
 
 bool SoundServer::start() {

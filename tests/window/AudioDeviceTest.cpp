@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -114,69 +115,93 @@ TEST(AudioDevice, TakesSoundOnlyOnceALeadIsInHand) {
     EXPECT_GT(audio->soundTaken(), 0u);
 }
 
-// A device that stops taking sound (SDL's disk driver writing into a pipe
-// nobody reads for a while, as when a sound server restarts): the wall clock
-// paces the machine meanwhile, so the run goes on, and once the device plays
-// again the sound that piled up goes, once, so the delay is a lead again.
-TEST(AudioDevice, AStalledDeviceHandsThePaceToTheWallClockAndTheSoundIsResynchronisedOnce) {
-    PipeDevice device;
-    std::atomic<bool>& listening = device.listening;
-    auto audio = OpenDevice();
+// The mixing thread asleep while the device runs dry: with INTRO_TIMING a
+// line says how long the ring was dry and where that thread was meanwhile.
+TEST(AudioDevice, TheRingRunningDryIsToldWithWhereTheMixingThreadWas) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("INTRO_TIMING", "1", 1);
+    const auto audio = OpenDevice();
     ASSERT_NE(audio, nullptr);
-    {
-        window_test::PacedMachine paced(nullptr, audio.get(), true);
-        paced.startTone(0);
-        paced.run(400 * kMillisecond);
-        listening = false;
-        const auto stallStart = std::chrono::steady_clock::now();
-        const machine::MachineTime before = paced.machine().now();
-        paced.run(900 * kMillisecond, [&] {
-            if (std::chrono::steady_clock::now() - stallStart > 700ms) listening = true;
-        });
-        const double wallMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stallStart).count();
-        paced.run(300 * kMillisecond);
-        // Through the stall the machine went on at the wall clock's pace,
-        // having waited for the device only as long as it takes to notice.
-        const double noticing = static_cast<double>(host::RealTimePacer::kLongestDeviceSilence.count());
-        EXPECT_GT(wallMs, 800) << "from machine time " << Ms(before) << " ms";
-        EXPECT_LT(wallMs, 900 + noticing + (window_test::kSanitized ? 250 : 150));
-        EXPECT_EQ(paced.pacer().report().deviceStalls, 1);
-        EXPECT_GT(audio->counters().dropped, 0u) << "the sound that piled up in the stall is still to be heard";
-        EXPECT_LE(Ms(audio->inHand()), Ms(host::AudioDevice::kLead) + 30);
+    const double rate = window_test::PacedMachine::kCardRate;
+    std::vector<machine::StereoSample> tone(static_cast<std::size_t>(rate / 100), {1000, -1000});  // 10 ms
+    machine::MachineTime at = 0;
+    const auto mix = [&](int blocks) {
+        for (int i = 0; i < blocks; ++i, at += 10 * kMillisecond) audio->audioMixed(at, rate, tone);
+    };
+    testing::internal::CaptureStderr();
+    mix(10);
+    std::this_thread::sleep_for(400ms);  // the device plays the 100 ms and then finds nothing
+    mix(10);
+    std::this_thread::sleep_for(50ms);  // it takes sound again, and tells what it saw
+    mix(1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    unsetenv("INTRO_TIMING");
+    EXPECT_EQ(audio->counters().gaps, 1u) << said;
+    EXPECT_NE(said.find("plomf: the sound ran dry for "), std::string::npos) << said;
+    EXPECT_NE(said.find("nanosleep"), std::string::npos) << "where the mixing thread slept: " << said;
+}
+
+// A device on a pipe whose listener stops reading for a while, as when a
+// sound server restarts, under a machine paced by it.
+class StallingDevice : public testing::Test {
+protected:
+    void SetUp() override {
+        audio_ = OpenDevice();
+        ASSERT_NE(audio_, nullptr);
+        paced_.emplace(nullptr, audio_.get(), true);
+        paced_->startTone(0);
+        paced_->run(400 * kMillisecond);
     }
+    void TearDown() override { paced_.reset(); }
+
+    // Runs `span` more of machine time with nobody listening for the first
+    // `silence` of the wall clock; returns the wall clock's milliseconds.
+    double runWithoutListener(machine::MachineTime span, std::chrono::milliseconds silence) {
+        device_.listening = false;
+        const auto stallStart = std::chrono::steady_clock::now();
+        paced_->run(span, [&] {
+            if (std::chrono::steady_clock::now() - stallStart > silence) device_.listening = true;
+        });
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stallStart).count();
+    }
+
+    PipeDevice device_;
+    std::unique_ptr<host::AudioDevice> audio_;
+    std::optional<window_test::PacedMachine> paced_;
+};
+
+// A device that stops taking sound: the wall clock paces the machine
+// meanwhile, so the run goes on, and once the device plays again the sound
+// that piled up goes, once, so the delay is a lead again.
+TEST_F(StallingDevice, HandsThePaceToTheWallClockAndTheSoundIsResynchronisedOnce) {
+    const machine::MachineTime before = paced_->machine().now();
+    const double wallMs = runWithoutListener(900 * kMillisecond, 700ms);
+    paced_->run(300 * kMillisecond);
+    // Through the stall the machine went on at the wall clock's pace,
+    // having waited for the device only as long as it takes to notice.
+    const double noticing = static_cast<double>(host::RealTimePacer::kLongestDeviceSilence.count());
+    EXPECT_GT(wallMs, 800) << "from machine time " << Ms(before) << " ms";
+    EXPECT_LT(wallMs, 900 + noticing + (window_test::kSanitized ? 250 : 150));
+    EXPECT_EQ(paced_->pacer().report().deviceStalls, 1);
+    EXPECT_GT(audio_->counters().dropped, 0u) << "the sound that piled up in the stall is still to be heard";
+    EXPECT_LE(Ms(audio_->inHand()), Ms(host::AudioDevice::kLead) + 30);
 }
 
 // A device that asks for nothing for more than a second (SDL's PipeWire
 // driver when its server goes away) is lost: it is let go, the wall clock
 // paces the machine, another device is opened, and once that one asks
 // steadily it plays the sound the machine mixed last.
-TEST(AudioDevice, ADeviceSilentForASecondIsLostAndAnotherOpened) {
-    PipeDevice device;
-    std::atomic<bool>& listening = device.listening;
-    auto audio = OpenDevice();
-    ASSERT_NE(audio, nullptr);
-    {
-        window_test::PacedMachine paced(nullptr, audio.get(), true);
-        paced.startTone(0);
-        paced.run(400 * kMillisecond);
-        listening = false;
-        const auto stallStart = std::chrono::steady_clock::now();
-        paced.run(2500 * kMillisecond, [&] {
-            if (std::chrono::steady_clock::now() - stallStart > 1600ms) listening = true;
-        });
-        const double wallMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stallStart).count();
-        const host::SoundCounters counters = audio->counters();
-        EXPECT_EQ(counters.losses, 1u);
-        EXPECT_GT(Ms(counters.unheard), 500) << "the sound mixed while no device played";
-        EXPECT_FALSE(audio->lost());
-        EXPECT_FALSE(audio->resuming()) << "the device opened again never asked steadily";
-        EXPECT_TRUE(audio->playing());
-        // Through the loss the machine kept to the wall clock.
-        EXPECT_GT(wallMs, 2400);
-        EXPECT_LT(wallMs, 2500 + (window_test::kSanitized ? 500 : 300));
-    }
+TEST_F(StallingDevice, SilentForASecondIsLostAndAnotherOpened) {
+    const double wallMs = runWithoutListener(2500 * kMillisecond, 1600ms);
+    const host::SoundCounters counters = audio_->counters();
+    EXPECT_EQ(counters.losses, 1u);
+    EXPECT_GT(Ms(counters.unheard), 500) << "the sound mixed while no device played";
+    EXPECT_FALSE(audio_->lost());
+    EXPECT_FALSE(audio_->resuming()) << "the device opened again never asked steadily";
+    EXPECT_TRUE(audio_->playing());
+    // Through the loss the machine kept to the wall clock.
+    EXPECT_GT(wallMs, 2400);
+    EXPECT_LT(wallMs, 2500 + (window_test::kSanitized ? 500 : 300));
 }
 
 // Each driver tried is named with its own reason, in one line.

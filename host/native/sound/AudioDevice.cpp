@@ -1,6 +1,7 @@
 #include "host/native/sound/AudioDevice.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,10 @@ void KeepLeast(std::atomic<std::uint64_t>& least, std::uint64_t value) {
 
 void KeepMost(std::atomic<std::uint64_t>& most, std::uint64_t value) {
     if (value > most.load(std::memory_order_relaxed)) most.store(value, std::memory_order_relaxed);
+}
+
+bool Sounding(std::span<const machine::StereoSample> samples) {
+    return std::any_of(samples.begin(), samples.end(), [](const auto& s) { return s.left != 0 || s.right != 0; });
 }
 
 }  // namespace
@@ -181,6 +186,8 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
     lastAskSequence_.store(sequence + 2, std::memory_order_release);
     asks_.fetch_add(1, std::memory_order_release);
     if (got > 0) taken_.fetch_add(1, std::memory_order_release);
+    if (got > 0 && firstSoundTakenNs_.load(std::memory_order_relaxed) == 0 && Sounding(out.first(got)))
+        firstSoundTakenNs_.store(WallClockNs(), std::memory_order_relaxed);
     if (takes && feeding_.load(std::memory_order_acquire)) {
         KeepLeast(leastLeadSamples_, inHand);
         KeepMost(mostLeadSamples_, inHand);
@@ -194,8 +201,18 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
             }
         }
         const bool isShort = got < out.size();
-        if (isShort && !shortLastTime_) gaps_.fetch_add(1, std::memory_order_relaxed);
-        if (isShort) silenceSamples_.fetch_add(out.size() - got, std::memory_order_relaxed);
+        if (isShort && !shortLastTime_) {
+            gaps_.fetch_add(1, std::memory_order_relaxed);
+            witness_.watch(mixingThread_.load(std::memory_order_relaxed));
+            witness_.begin();
+        }
+        if (isShort) {
+            silenceSamples_.fetch_add(out.size() - got, std::memory_order_relaxed);
+            witness_.look();
+        } else if (shortLastTime_ && !heldUpReady_.load(std::memory_order_acquire)) {
+            heldUp_ = witness_.end();
+            heldUpReady_.store(true, std::memory_order_release);
+        }
         shortLastTime_ = isShort;
     }
     const float gain = gain_.load(std::memory_order_relaxed);
@@ -206,10 +223,12 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
 
 void AudioDevice::audioMixed(machine::MachineTime firstSampleTime, double rateHz,
                              std::span<const machine::StereoSample> samples) {
+    if (mixingThread_.load(std::memory_order_relaxed) == 0) mixingThread_.store(gettid(), std::memory_order_relaxed);
     resampled_.clear();
     resampler_->push(firstSampleTime - std::min(firstSampleTime, start_), rateHz, samples, resampled_);
-    if (!firstSoundNoted_) noteFirstSound(samples);
+    if (!firstSoundQueued_) noteFirstSound(samples);
     enqueue(resampled_);
+    tellWhatTheDeviceSaw(firstSampleTime);
     if (letGo_ || resuming_) {
         // The resampler runs on, so that a device opened again plays the
         // same sound as the files from its first sample; no device takes
@@ -237,10 +256,31 @@ void AudioDevice::finishUntil(machine::MachineTime end) {
 }
 
 void AudioDevice::noteFirstSound(std::span<const machine::StereoSample> mixed) {
-    const auto sounding = [](const machine::StereoSample& s) { return s.left != 0 || s.right != 0; };
-    if (std::none_of(mixed.begin(), mixed.end(), sounding)) return;
-    firstSoundNoted_ = true;
-    LogWallClockMoment("first sound mixed");
+    if (!firstSoundNoted_ && Sounding(mixed)) {
+        firstSoundNoted_ = true;
+        LogWallClockMoment("first sound mixed");
+    }
+    // The resampler may hold the first sound back for a block or two.
+    if (firstSoundNoted_ && Sounding(resampled_)) {
+        firstSoundQueued_ = true;
+        LogWallClockMoment("first sound into the ring");
+    }
+}
+
+void AudioDevice::tellWhatTheDeviceSaw(machine::MachineTime now) {
+    if (!firstSoundTakenTold_) {
+        if (const long long taken = firstSoundTakenNs_.load(std::memory_order_relaxed); taken != 0) {
+            firstSoundTakenTold_ = true;
+            LogWallClockMoment("first sound taken by the device", taken);
+        }
+    }
+    if (!heldUpReady_.load(std::memory_order_acquire)) return;
+    const HeldUp held = heldUp_;
+    heldUpReady_.store(false, std::memory_order_release);
+    if (TimingWanted())
+        std::fprintf(stderr, "plomf: the sound ran dry for %.1f ms before %.3f s; the program's thread %s\n",
+                     static_cast<double>(held.spanNs) / 1e6, static_cast<double>(now) / machine::kSecond,
+                     held.describe().c_str());
 }
 
 void AudioDevice::enqueue(std::span<const machine::StereoSample> samples) {

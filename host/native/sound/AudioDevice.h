@@ -21,6 +21,7 @@
 #include "host/native/sdl/SdlSubsystem.h"
 #include "host/native/sound/AudioResampler.h"
 #include "host/native/sound/SoundRing.h"
+#include "host/native/sound/ThreadWitness.h"
 #include "machine/MachineTime.h"
 #include "machine/Sinks.h"
 
@@ -133,8 +134,13 @@ private:
     static void Fill(void* opened, std::uint8_t* stream, int bytes);
     void fill(std::span<machine::StereoSample> out);
     void enqueue(std::span<const machine::StereoSample> samples);
-    // With INTRO_TIMING, the wall clock when the card's first sound comes, to measure the latency.
+    // With INTRO_TIMING, the wall clock when the card's first sound is
+    // mixed, when it goes into the ring and when the device takes it: the
+    // delay from the card to the listener, split.
     void noteFirstSound(std::span<const machine::StereoSample> mixed);
+    // With INTRO_TIMING, what the device's thread saw: its first sound
+    // taken, and what held the machine's thread up while the ring ran dry.
+    void tellWhatTheDeviceSaw(machine::MachineTime now);
     void start();
     // The device's thread takes sound from the ring only while playing.
     void letTakeSound();
@@ -162,6 +168,8 @@ private:
     bool paused_ = false;
     std::optional<machine::MachineTime> heardWhilePaused_;
     bool firstSoundNoted_ = false;
+    bool firstSoundQueued_ = false;
+    bool firstSoundTakenTold_ = false;
     bool letGo_ = false;
     bool resuming_ = false;
     std::uint64_t losses_ = 0;
@@ -186,7 +194,15 @@ private:
     std::atomic<std::int64_t> longestAskNs_{0};
     std::atomic<std::uint64_t> lateAsks_{0};
     std::atomic<std::int64_t> heldBackNs_{0};
-    bool shortLastTime_ = false;  // the device's thread only
+    bool shortLastTime_ = false;                   // the device's thread only
+    std::atomic<long long> firstSoundTakenNs_{0};  // the wall clock (CLOCK_REALTIME)
+    // The machine's thread (the one that mixes), watched by the device's
+    // while the ring runs dry; what held it up is handed over in heldUp_
+    // while heldUpReady_.
+    std::atomic<int> mixingThread_{0};
+    ThreadWitness witness_;
+    std::atomic<bool> heldUpReady_{false};
+    HeldUp heldUp_;
     machine::MachineTime droppedDuration_ = 0;
 };
 

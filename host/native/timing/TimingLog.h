@@ -8,5 +8,9 @@ namespace host {
 bool TimingWanted();
 // "plomf: WHAT at SECONDS", the wall clock (CLOCK_REALTIME) now, when timing is wanted.
 void LogWallClockMoment(const char* what);
+// The same for a moment another thread noted: nanoseconds of CLOCK_REALTIME.
+void LogWallClockMoment(const char* what, long long realTimeNs);
+// CLOCK_REALTIME now, in nanoseconds, for the above.
+long long WallClockNs();
 
 }  // namespace host
