@@ -13,8 +13,8 @@
 // priority, as an ordinary user's desktop without rtkit); --pipewire plays
 // through PipeWire's pipewire-pulse instead of PulseAudio, and with
 // --sdl-pipewire too, through SDL's own PipeWire driver; --server-real-time
-// gives the server (as nobody too) the limits that let it take real-time
-// priority, as a desktop's PipeWire has through RTKit; --latency-msec
+// lends the server (as nobody too) the real-time priority a desktop's
+// server gets from RTKit; --latency-msec
 // and --lead-msec set the server's buffer (PULSE_LATENCY_MSEC) and the
 // program's lead (INTRO_SOUND_LEAD_MSEC); --disk plays to SDL's disk driver,
 // which consumes a little slower than real time. Each run prints what the
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
             .kind = settings.pipeWire ? sound_test::ServerKind::PipeWire : sound_test::ServerKind::PulseAudio,
             .sinkRateHz = settings.sinkRate,
             .user = user,
-            .realTimeLimits = settings.serverRealTime});
+            .lentRealTime = settings.serverRealTime});
         if (!server->running()) {
             std::fprintf(stderr, "sound_trial: %s\n", server->whyNot().c_str());
             return 69;

@@ -119,20 +119,21 @@ private:
 // Through PulseAudio's null sink and through PipeWire's, on an idle machine
 // and with a process spinning on every core (a session of their own, as a
 // build in another terminal): the server's output is the WAV, sample for
-// sample, after a constant delay, from the first note on. Busy, PulseAudio
+// sample, after a constant delay, from the first note on. Busy, the server
 // and the program run as an ordinary user (everything at nice 0, no
-// real-time priority); PipeWire keeps the real-time priority a desktop's
-// PipeWire has (through RTKit, here as root): without it, its own graph
+// real-time priority), but for the real-time priority a desktop's PipeWire
+// has from RTKit, lent here as RTKit would: without it, PipeWire's own graph
 // misses a deadline now and then on a busy machine, inside the server.
 TEST_F(HeardSound, ThroughASoundServerEveryNoteIsHeardAsTheWavHasItIdleOrBusy) {
     const std::optional<passwd> ordinary = sound_test::OrdinaryUser();
     for (const auto kind : {sound_test::ServerKind::PulseAudio, sound_test::ServerKind::PipeWire}) {
         for (const bool busy : {false, true}) {
-            const std::optional<passwd> user =
-                busy && kind == sound_test::ServerKind::PulseAudio ? ordinary : std::nullopt;
-            sound_test::SoundServer server({.kind = kind, .sinkRateHz = 48000, .user = user});
+            const std::optional<passwd> user = busy ? ordinary : std::nullopt;
+            const bool lentRealTime = busy && kind == sound_test::ServerKind::PipeWire;
+            sound_test::SoundServer server(
+                {.kind = kind, .sinkRateHz = 48000, .user = user, .lentRealTime = lentRealTime});
             SCOPED_TRACE(std::string(server.name()) + (busy ? ", every core busy" : ", idle") +
-                         (user ? ", as nobody" : ""));
+                         (user ? ", as nobody" : "") + (lentRealTime ? ", real-time as from RTKit" : ""));
             if (!server.running()) {
                 ADD_FAILURE() << server.whyNot();
                 continue;

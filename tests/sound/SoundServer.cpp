@@ -26,8 +26,7 @@ namespace {
 // added, as `user` if given; it goes when the test program goes.
 pid_t Spawn(std::vector<std::string> argv, int out = -1,
             const std::vector<std::pair<std::string, std::string>>& environment = {},
-            const std::optional<passwd>& user = std::nullopt, const std::filesystem::path& home = {},
-            bool realTimeLimits = false) {
+            const std::optional<passwd>& user = std::nullopt, const std::filesystem::path& home = {}) {
     std::vector<char*> pointers;
     for (std::string& argument : argv) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
@@ -37,12 +36,6 @@ pid_t Spawn(std::vector<std::string> argv, int out = -1,
         dup2(out >= 0 ? out : nowhere, STDOUT_FILENO);
         dup2(nowhere, STDERR_FILENO);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        if (realTimeLimits) {
-            const rlimit priority{95, 95};
-            const rlimit nice{40, 40};  // 20 - rlim: down to nice -19
-            setrlimit(RLIMIT_RTPRIO, &priority);
-            setrlimit(RLIMIT_NICE, &nice);
-        }
         if (user && !BecomeUser(*user, home)) _exit(126);
         // Set after the change of user, which clears it.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -121,7 +114,29 @@ pid_t SoundServer::spawn(std::vector<std::string> argv) {
                   {"XDG_CONFIG_HOME", folder + "/config"},
                   {"XDG_STATE_HOME", folder + "/state"},
                   {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder + "/bus"}},
-                 settings_.user, folder_, settings_.realTimeLimits);
+                 settings_.user, folder_);
+}
+
+void SoundServer::lendRealTime() const {
+    const auto nameOf = [](const std::filesystem::path& task) {
+        std::string name;
+        std::getline(std::ifstream(task / "comm"), name);
+        return name;
+    };
+    for (const pid_t pid : pids_) {
+        const std::filesystem::path process = "/proc/" + std::to_string(pid);
+        const std::string program = nameOf(process);
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(process / "task", error)) {
+            const pid_t thread = std::stoi(task.path().filename().string());
+            setpriority(PRIO_PROCESS, static_cast<id_t>(thread), -11);
+            // The data loop: the one thread beside the main one that keeps the program's name.
+            if (thread != pid && nameOf(task.path()) == program) {
+                const sched_param priority{.sched_priority = 88};
+                sched_setscheduler(thread, SCHED_FIFO | SCHED_RESET_ON_FORK, &priority);
+            }
+        }
+    }
 }
 
 bool SoundServer::start() {
@@ -157,6 +172,7 @@ bool SoundServer::start() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (settings_.lentRealTime) lendRealTime();
     return true;
 }
 

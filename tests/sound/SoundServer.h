@@ -27,10 +27,10 @@ struct ServerSettings {
     ServerKind kind = ServerKind::PulseAudio;
     int sinkRateHz = 48000;
     std::optional<passwd> user;  // none: this process's own
-    // The limits that let a desktop's PipeWire take real-time priority for
-    // its graph without RTKit (Debian's for the group pipewire: real-time
-    // priority up to 95, nice down to -19), for a server run as `user`.
-    bool realTimeLimits = false;
+    // The priority RTKit lends a desktop's server that asks for it, lent
+    // here by this (root) process: its processing threads real-time
+    // (SCHED_FIFO 88, as PipeWire asks), all its threads nice -11.
+    bool lentRealTime = false;
 };
 
 // The user nobody, to run as an ordinary user would; none when there is no such user or this is not root.
@@ -60,6 +60,7 @@ public:
 
 private:
     pid_t spawn(std::vector<std::string> argv);
+    void lendRealTime() const;
     void writePipeWireSink() const;
 
     ServerSettings settings_;

@@ -17,13 +17,19 @@ namespace host {
 namespace {
 
 constexpr int kWantedRate = 48000;
-constexpr int kWantedBufferSamples = 480;  // 10 ms at 48 kHz: the steps the device takes sound in
-// SDL asks a PulseAudio (or PipeWire) server for a buffer of one step, about
-// 7 ms, which a busy machine's scheduler empties now and then; 30 ms holds
-// with every core busy twice over (see kLead).
+// 5 ms at 48 kHz: the steps the device takes sound in. Every step taken is
+// a step less of lead needed for the same slack (10 ms steps cost 5 ms more
+// of delay for nothing).
+constexpr int kWantedBufferSamples = 240;
+// SDL asks a PulseAudio (or PipeWire) server for a buffer of one step, which
+// a busy machine's scheduler empties now and then; 30 ms holds with every
+// core busy twice over (see kLead).
 constexpr const char* kServerLatencyMs = "30";
 // The device's first asks come irregularly while the server starts the stream.
 constexpr std::uint64_t kSteadyAfter = 10;
+// Asks closer together than this came one right after another: the
+// machine had no time to mix between them.
+constexpr std::int64_t kBackToBackNs = 1'000'000;
 // The ring holds this much: far more than the lead, so only a stalled device fills it.
 constexpr machine::MachineTime kRingDuration = machine::kSecond;
 
@@ -146,6 +152,8 @@ bool AudioDevice::open(std::string& whyNot) {
     // The server asks for a buffer when it holds its own buffer less one;
     // an ask later than its whole buffer after the one before found it dry.
     allowedAskNs_ = static_cast<std::int64_t>(std::max(DurationOf(bufferSamples_, rateHz_), ServerBuffer()));
+    // No server asks for more than its buffer at once.
+    mostBurst_ = static_cast<std::uint64_t>(std::max(SamplesIn(ServerBuffer(), rateHz_), bufferSamples_));
     return true;
 }
 
@@ -193,6 +201,8 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
         KeepMost(mostLeadSamples_, inHand);
         if (taken_.load(std::memory_order_relaxed) > kSteadyAfter) {
             const std::int64_t interval = now - previousAsk;
+            burstSamples_ = (interval < kBackToBackNs ? burstSamples_ : 0) + got;
+            KeepMost(mostBurstSamples_, std::min(burstSamples_, mostBurst_));
             if (interval > longestAskNs_.load(std::memory_order_relaxed))
                 longestAskNs_.store(interval, std::memory_order_relaxed);
             if (interval > allowedAskNs_) {
@@ -242,7 +252,7 @@ void AudioDevice::audioMixed(machine::MachineTime firstSampleTime, double rateHz
         }
         return;
     }
-    if (!started_ && inHand() >= lead_) start();
+    if (!started_ && inHand() >= lead()) start();
 }
 
 void AudioDevice::finishUntil(machine::MachineTime end) {
@@ -322,7 +332,7 @@ void AudioDevice::setPaused(bool paused) {
 void AudioDevice::dropBeyondLead() { droppedDuration_ += takeBeyondLead(); }
 
 machine::MachineTime AudioDevice::takeBeyondLead() {
-    const std::int64_t beyond = static_cast<std::int64_t>(ring_->size()) - SamplesIn(lead_, rateHz_);
+    const std::int64_t beyond = static_cast<std::int64_t>(ring_->size()) - SamplesIn(lead(), rateHz_);
     if (beyond <= 0) return 0;
     // Only the oldest sound goes; the ring's reader is held off meanwhile.
     std::vector<machine::StereoSample> late(static_cast<std::size_t>(beyond));
@@ -374,11 +384,18 @@ bool AudioDevice::reopen(machine::MachineTime moment, std::string& whyNot) {
     asks_.store(0, std::memory_order_relaxed);
     taken_.store(0, std::memory_order_relaxed);
     shortLastTime_ = false;
+    burstSamples_ = 0;
+    mostBurstSamples_.store(0, std::memory_order_relaxed);
     letGo_ = false;
     resuming_ = true;
     started_ = false;
     Sdl().PauseAudioDevice(device_, 0);
     return true;
+}
+
+machine::MachineTime AudioDevice::lead() const {
+    const auto burst = static_cast<std::int64_t>(mostBurstSamples_.load(std::memory_order_relaxed));
+    return std::max(lead_, DurationOf(burst, rateHz_) + lead_ / 2);
 }
 
 machine::MachineTime AudioDevice::inHand() const {

@@ -50,10 +50,11 @@ public:
     // The sound kept mixed ahead of the device, its own buffer and the
     // server's not counted. It absorbs a late wake-up of the machine's
     // thread, the server's buffer (30 ms) one of the device's: chosen by
-    // measuring the split of about 80 ms between them as an ordinary user
-    // with every core busy (bench/sound/README.md), where the machine's
-    // thread came up to 10 ms late and the device's asks up to 23 ms apart.
-    static constexpr machine::MachineTime kLead = 25 * machine::kMillisecond;
+    // measuring the split between them as an ordinary user with every core
+    // busy twice over (bench/sound/README.md), where the machine's thread
+    // came up to 7 ms late and the device's asks up to 21 ms apart; from the
+    // card to the server's output then takes about 65 ms.
+    static constexpr machine::MachineTime kLead = 20 * machine::kMillisecond;
 
     // Opens the default device of the first driver that has one (48 kHz
     // 16-bit stereo asked for, any rate taken), playing silence until sound
@@ -94,8 +95,11 @@ public:
     bool resuming() const { return resuming_; }
 
     double sampleRate() const { return rateHz_; }
-    // The sound kept in hand: kLead, or what INTRO_SOUND_LEAD_MSEC chose.
-    machine::MachineTime lead() const { return lead_; }
+    // The sound kept in hand: kLead, or what INTRO_SOUND_LEAD_MSEC chose;
+    // more when the device has taken more at once than half of that (a
+    // server asking for several steps together, as PipeWire's does with a
+    // larger buffer), so that half the lead is always left for a late machine.
+    machine::MachineTime lead() const;
     // Whether the device is taking sound now: started and not paused.
     bool playing() const { return started_ && !paused_; }
     // Sound in the ring, not yet taken by the device.
@@ -154,7 +158,8 @@ private:
     std::vector<std::unique_ptr<Opened>> opened_;  // every device opened, the last one in use
     std::vector<std::uint32_t> abandoned_;         // let go while still asking for nothing; closed at the end
     std::int64_t allowedAskNs_ = 0;
-    machine::MachineTime lead_;  // the device's and the server's buffers: no ask later than this
+    std::uint64_t mostBurst_ = 0;  // the most a server asks for at once: its buffer
+    machine::MachineTime lead_;    // the device's and the server's buffers: no ask later than this
     double rateHz_ = 0;
     std::int64_t bufferSamples_ = 0;
     std::optional<SoundRing> ring_;
@@ -194,7 +199,9 @@ private:
     std::atomic<std::int64_t> longestAskNs_{0};
     std::atomic<std::uint64_t> lateAsks_{0};
     std::atomic<std::int64_t> heldBackNs_{0};
-    bool shortLastTime_ = false;                   // the device's thread only
+    bool shortLastTime_ = false;      // the device's thread only
+    std::uint64_t burstSamples_ = 0;  // taken in asks that came one right after another
+    std::atomic<std::uint64_t> mostBurstSamples_{0};
     std::atomic<long long> firstSoundTakenNs_{0};  // the wall clock (CLOCK_REALTIME)
     // The machine's thread (the one that mixes), watched by the device's
     // while the ring runs dry; what held it up is handed over in heldUp_

@@ -53,6 +53,7 @@ const char* SystemCallName(long number) {
         {SYS_clock_nanosleep, "clock_nanosleep"},
         {SYS_fsync, "fsync"},
         {SYS_fdatasync, "fdatasync"},
+        {SYS_sync_file_range, "sync_file_range"},
         {SYS_openat, "openat"},
         {SYS_close, "close"},
         {SYS_ioctl, "ioctl"},
