@@ -33,6 +33,9 @@ std::unique_ptr<host::AudioDevice> OpenDevice() {
 
 // SDL's disk driver writing into a pipe that a listener reads while
 // `listening`: a small pipe, so the device stalls as soon as nobody reads.
+// With `inRealTime` the listener reads a pipe's worth at a time, at the
+// sound's own pace, so the device takes several steps at once, as a server
+// asking for a large buffer does.
 // Declared before the device, so the device is closed first: its last writes
 // are still read, and none goes into a pipe nobody holds.
 class PipeDevice {
@@ -43,9 +46,13 @@ public:
             const int in = open(fifo_.c_str(), O_RDONLY);
             fcntl(in, F_SETPIPE_SZ, 4096);
             char buffer[4096];
+            auto due = std::chrono::steady_clock::now();
             while (!done_) {
                 if (listening) {
-                    if (read(in, buffer, sizeof buffer) <= 0) break;
+                    const ssize_t got = read(in, buffer, sizeof buffer);
+                    if (got <= 0) break;
+                    due += std::chrono::microseconds(got * 1'000'000 / (48000 * 4));
+                    if (inRealTime) std::this_thread::sleep_until(due);
                 } else {
                     std::this_thread::sleep_for(5ms);
                 }
@@ -65,6 +72,7 @@ public:
     PipeDevice& operator=(const PipeDevice&) = delete;
 
     std::atomic<bool> listening{true};
+    std::atomic<bool> inRealTime{false};
 
 private:
     host_test::TemporaryFolder folder_;
@@ -139,6 +147,31 @@ TEST(AudioDevice, TheRingRunningDryIsToldWithWhereTheMixingThreadWas) {
     EXPECT_EQ(audio->counters().gaps, 1u) << said;
     EXPECT_NE(said.find("plomf: the sound ran dry for "), std::string::npos) << said;
     EXPECT_NE(said.find("nanosleep"), std::string::npos) << "where the mixing thread slept: " << said;
+}
+
+// A device that takes 20 ms at a time, four steps one right after another:
+// the lead grows beyond it once the device has shown it (here the tone
+// starts at once, so its first bursts may find the ring short), and from
+// then on the ring never runs dry in a burst.
+TEST(AudioDevice, ADeviceTakingSeveralStepsAtOnceHasTheLeadGrowAndNeverRunsDry) {
+    PipeDevice device;
+    device.inRealTime = true;
+    setenv("SDL_DISKAUDIODELAY", "0", 1);  // the driver writes as soon as the pipe takes it
+    auto audio = OpenDevice();
+    unsetenv("SDL_DISKAUDIODELAY");
+    ASSERT_NE(audio, nullptr);
+    std::uint64_t gapsFirst = 0;
+    {
+        window_test::PacedMachine paced(nullptr, audio.get(), true);
+        paced.startTone(0);
+        paced.run(300 * kMillisecond);
+        gapsFirst = audio->counters().gaps;
+        paced.run(1200 * kMillisecond);
+    }
+    const host::SoundCounters counters = audio->counters();
+    EXPECT_EQ(counters.gaps, gapsFirst) << Ms(counters.silence) << " ms of silence; least in hand "
+                                        << Ms(counters.leastLead);
+    EXPECT_GE(Ms(audio->lead()), Ms(host::AudioDevice::kLead) + 5);
 }
 
 // A device on a pipe whose listener stops reading for a while, as when a

@@ -192,8 +192,14 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
     lastAskPosition_.store(ring_->read(), std::memory_order_relaxed);
     lastAskNs_.store(now, std::memory_order_relaxed);
     lastAskSequence_.store(sequence + 2, std::memory_order_release);
-    asks_.fetch_add(1, std::memory_order_release);
+    const std::uint64_t asked = asks_.fetch_add(1, std::memory_order_release) + 1;
     if (got > 0) taken_.fetch_add(1, std::memory_order_release);
+    if (asked > kSteadyAfter) {
+        // Seen from the first steady asks on, before any sound is taken, so
+        // the lead has grown by the time it is needed.
+        burstSamples_ = (now - previousAsk < kBackToBackNs ? burstSamples_ : 0) + out.size();
+        KeepMost(mostBurstSamples_, std::min<std::uint64_t>(burstSamples_, mostBurst_));
+    }
     if (got > 0 && firstSoundTakenNs_.load(std::memory_order_relaxed) == 0 && Sounding(out.first(got)))
         firstSoundTakenNs_.store(WallClockNs(), std::memory_order_relaxed);
     if (takes && feeding_.load(std::memory_order_acquire)) {
@@ -201,8 +207,6 @@ void AudioDevice::fill(std::span<machine::StereoSample> out) {
         KeepMost(mostLeadSamples_, inHand);
         if (taken_.load(std::memory_order_relaxed) > kSteadyAfter) {
             const std::int64_t interval = now - previousAsk;
-            burstSamples_ = (interval < kBackToBackNs ? burstSamples_ : 0) + got;
-            KeepMost(mostBurstSamples_, std::min(burstSamples_, mostBurst_));
             if (interval > longestAskNs_.load(std::memory_order_relaxed))
                 longestAskNs_.store(interval, std::memory_order_relaxed);
             if (interval > allowedAskNs_) {
