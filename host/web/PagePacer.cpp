@@ -19,12 +19,17 @@ constexpr double kHeldPoll = 10;  // milliseconds
 // From a frame's start until the beam has read its last visible line.
 const machine::MachineTime kVisibleLines = VgaDisplay::LineMoment(VgaDisplay::kHeight);
 
-HostClockNs PageClockNs() { return static_cast<HostClockNs>(PageClockSeconds() * machine::kSecond); }
-
 }  // namespace
 
+PagePacer::PagePacer(PageAudio* audio, std::optional<SeekTarget> runTo, const Player& player,
+                     const machine::Keyboard& keyboard)
+    : audio_(audio),
+      runTo_(runTo),
+      player_(player),
+      keyboard_(keyboard),
+      clock_(*this, kLead, kLead / 2, runTo ? kUnpacedInterval : kPacedInterval) {}
+
 void PagePacer::attach(machine::Machine& machine, std::uint64_t first) {
-    machine_ = &machine;
     firstFrame_ = VgaDisplay::FrameMoment(first);
     if (runTo_) {
         if (const auto* moment = std::get_if<machine::MachineTime>(&*runTo_))
@@ -32,42 +37,34 @@ void PagePacer::attach(machine::Machine& machine, std::uint64_t first) {
         else
             holdAt_ = firstFrame_ + kVisibleLines;
     }
-    startClockAt(machine.now());
-    nextAction_ = machine.now();
+    clock_.attach(machine, machine.now());
 }
 
-void PagePacer::startClockAt(machine::MachineTime now) { clock_.startAt(now, PageClockNs()); }
+HostClockNs PagePacer::reading() const { return static_cast<HostClockNs>(PageClockSeconds() * machine::kSecond); }
 
-machine::MachineTime PagePacer::clockMachineTime() const { return clock_.machineTimeAt(PageClockNs()); }
+void PagePacer::wait(machine::MachineTime atMost) {
+    if (audio_) audio_->flush();
+    YieldToPage(static_cast<double>(atMost) / machine::kMillisecond);
+}
 
 machine::MachineTime PagePacer::shownMachineTime() const {
     // Unpaced, every frame as it comes, until the run holds the one at its moment.
     if (runTo_) return held_ ? *holdAt_ : ~machine::MachineTime{0};
-    if (!machine_) return ~machine::MachineTime{0};
-    return clockMachineTime();
+    if (!clock_.attached()) return ~machine::MachineTime{0};
+    return clock_.shownMoment();
 }
 
-void PagePacer::keepPace(machine::MachineTime now) {
-    // Frames and sound up to now, even while nothing else touches the devices.
-    machine_->catchUp();
+void PagePacer::clockAdvanced(machine::MachineTime now) {
+    if (!clock_.act(now)) return;
     if (runTo_) return runUnpaced(now);
-    nextAction_ = now + kPacedInterval;
-    if (const std::optional<machine::MachineTime> until = clock_.waitFor(now, PageClockNs())) {
-        if (audio_) audio_->flush();
-        waitUntil(*until);
-    }
-}
-
-void PagePacer::waitUntil(machine::MachineTime moment) {
-    for (machine::MachineTime clock = clockMachineTime(); clock < moment && !pageAsks(); clock = clockMachineTime())
-        YieldToPage(static_cast<double>(moment - clock) / machine::kMillisecond);
+    clock_.keepUp(now);
 }
 
 void PagePacer::runUnpaced(machine::MachineTime now) {
-    nextAction_ = std::min(now + kUnpacedInterval, *holdAt_);
+    clock_.actNextAt(std::min(now + kUnpacedInterval, *holdAt_));
     if (now >= *holdAt_) {
         // Held: the picture stays at this moment until the run is ended.
-        nextAction_ = ~machine::MachineTime{0};
+        clock_.actNextAt(std::nullopt);
         held_ = true;
         TellPageHeld();
         while (!keyboard_.ctrlCPressed()) YieldToPage(kHeldPoll);
@@ -83,11 +80,7 @@ void PagePacer::keepPageResponsive() {
 }
 
 void PagePacer::playOut() {
-    if (runTo_ || !machine_) return;
-    if (audio_) audio_->flush();
-    for (machine::MachineTime clock = clockMachineTime(); clock < machine_->now() && !keyboard_.ctrlCPressed();
-         clock = clockMachineTime())
-        YieldToPage(static_cast<double>(machine_->now() - clock) / machine::kMillisecond);
+    if (!runTo_ && clock_.attached()) clock_.playOut();
 }
 
 }  // namespace host::web

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/common/Pace.h"
+#include "host/common/ClockPacer.h"
 #include "host/common/Player.h"
 #include "host/common/SeekTarget.h"
 #include "host/web/PageAudio.h"
@@ -22,7 +22,7 @@
 
 namespace host::web {
 
-class PagePacer {
+class PagePacer final : private HostClock {
 public:
     // How far the machine runs ahead of what is heard: the sound's latency,
     // before the output's own.
@@ -35,19 +35,16 @@ public:
     // frame when it comes before), or at a scene's first frame. A wait ends
     // early when `player` asks for something or Ctrl-C is pressed.
     PagePacer(PageAudio* audio, std::optional<SeekTarget> runTo, const Player& player,
-              const machine::Keyboard& keyboard)
-        : audio_(audio), runTo_(runTo), player_(player), keyboard_(keyboard) {}
+              const machine::Keyboard& keyboard);
 
     // The run is shown from frame `first` on.
     void attach(machine::Machine& machine, std::uint64_t first);
-    bool attached() const { return machine_ != nullptr; }
+    bool attached() const { return clock_.attached(); }
     // The moment of the first frame shown.
     machine::MachineTime firstFrame() const { return firstFrame_; }
-    void clockAdvanced(machine::MachineTime now) {
-        if (now >= nextAction_) keepPace(now);
-    }
+    void clockAdvanced(machine::MachineTime now);
     // From now on the page's clock stands for machine time `now`.
-    void startClockAt(machine::MachineTime now);
+    void startClockAt(machine::MachineTime now) { clock_.startAt(now); }
     // For a stretch computed unpaced: hands control back to the browser when
     // the last time is a while ago.
     void keepPageResponsive();
@@ -59,23 +56,20 @@ public:
     machine::MachineTime shownMachineTime() const;
 
 private:
-    void keepPace(machine::MachineTime now);
+    // The page's clock; a wait hands the sound so far to the page, then control to the browser.
+    HostClockNs reading() const override;
+    void wait(machine::MachineTime atMost) override;
+    bool interrupted() const override { return player_.asking() || keyboard_.ctrlCPressed(); }
     void runUnpaced(machine::MachineTime now);
-    // Waits until the page's clock reaches `moment` in machine time, or the page asks for something.
-    void waitUntil(machine::MachineTime moment);
-    bool pageAsks() const { return player_.asking() || keyboard_.ctrlCPressed(); }
-    machine::MachineTime clockMachineTime() const;
 
     PageAudio* audio_;
     std::optional<SeekTarget> runTo_;
     const Player& player_;
     const machine::Keyboard& keyboard_;
-    machine::Machine* machine_ = nullptr;
-    machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
     machine::MachineTime firstFrame_ = 0;
     std::optional<machine::MachineTime> holdAt_;  // unpaced: where the run holds
     bool held_ = false;
-    Pace clock_{kLead, kLead / 2};  // half the lead of sound in hand when the machine goes on
+    ClockPacer clock_;  // half the lead of sound in hand when the machine goes on
     double lastYield_ = BrowserSeconds();
 };
 

@@ -24,11 +24,6 @@ constexpr auto kEventLookInterval = std::chrono::milliseconds(4);
 // take more than a second before they take the second one.
 constexpr std::uint64_t kDeviceStarted = 10;
 
-HostClockNs SteadyClockNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 RealTimePacer::RealTimePacer(Window* window, AudioDevice* audio) : window_(window), audio_(audio) {}
@@ -37,29 +32,28 @@ void RealTimePacer::attach(machine::Machine& machine, machine::MachineTime from,
     machine_ = &machine;
     bySound_ = bySound && audio_;
     deviceStalled_ = false;
-    restartWallClock(from);
-    nextAction_ = machine.now() + kActionInterval;
+    wallClock_.attach(machine, from);
 }
 
-void RealTimePacer::resumeFrom(machine::MachineTime moment) { restartWallClock(moment); }
-
-void RealTimePacer::restartWallClock(machine::MachineTime at) { wallClock_.startAt(at, SteadyClockNs()); }
-
-void RealTimePacer::clockAdvanced(machine::MachineTime now) {
-    if (now < nextAction_) return;
-    keepPace(now);
+HostClockNs RealTimePacer::reading() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-machine::MachineTime RealTimePacer::wallClockMachineTime() const { return wallClock_.machineTimeAt(SteadyClockNs()); }
+void RealTimePacer::wait(machine::MachineTime atMost) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(atMost, kLongestSleep)));
+    serviceWindow();
+}
+
+// A Ctrl+C ends the run at the machine's next step; no reason to wait for it.
+bool RealTimePacer::interrupted() const { return HostKeyboard().ctrlCPressed(); }
 
 machine::MachineTime RealTimePacer::shownMoment() const {
-    return pacedBySound() ? audio_->heardMoment() : wallClockMachineTime();
+    return pacedBySound() ? audio_->heardMoment() : wallClock_.shownMoment();
 }
 
-void RealTimePacer::keepPace(machine::MachineTime now) {
-    nextAction_ = now + kActionInterval;
-    // Frames and sound up to now, even while nothing else touches the devices.
-    machine_->catchUp();
+void RealTimePacer::clockAdvanced(machine::MachineTime now) {
+    if (!wallClock_.act(now)) return;
     if (bySound_) watchDevice();
     if (deviceStalled_ && audio_->asks() != asksAtStall_) {
         // The device plays again: what piled up meanwhile is late and goes, once.
@@ -72,7 +66,7 @@ void RealTimePacer::keepPace(machine::MachineTime now) {
     if (pacedBySound()) {
         if (audio_->playing()) waitForDevice();
     } else {
-        paceByWallClock(now);
+        wallClock_.keepUp(now);
     }
     serviceWindow();
 }
@@ -100,7 +94,7 @@ void RealTimePacer::watchDevice() {
 
 void RealTimePacer::noteDeviceLost() {
     // Paced by the device until now, the wall clock goes on from what was heard.
-    if (!deviceStalled_) restartWallClock(audio_->heardMoment());
+    if (!deviceStalled_) wallClock_.startAt(audio_->heardMoment());
     deviceStalled_ = false;
     deviceLost_ = true;
     audio_->letGo();
@@ -108,7 +102,7 @@ void RealTimePacer::noteDeviceLost() {
     std::fprintf(stderr,
                  "plomf: the sound device was lost at %.3f s; the picture goes on without sound, and the device is "
                  "tried again every second\n",
-                 static_cast<double>(wallClockMachineTime()) / machine::kSecond);
+                 static_cast<double>(wallClock_.shownMoment()) / machine::kSecond);
 }
 
 void RealTimePacer::tryReopening() {
@@ -116,11 +110,7 @@ void RealTimePacer::tryReopening() {
     // A device opened again may be lost before it plays.
     audio_->letGo();
     std::string whyNot;
-    if (audio_->reopen(wallClockMachineTime(), whyNot)) reopenedAt_ = std::chrono::steady_clock::now();
-}
-
-void RealTimePacer::paceByWallClock(machine::MachineTime now) {
-    if (const std::optional<machine::MachineTime> until = wallClock_.waitFor(now, SteadyClockNs())) sleepUntil(*until);
+    if (audio_->reopen(wallClock_.shownMoment(), whyNot)) reopenedAt_ = std::chrono::steady_clock::now();
 }
 
 void RealTimePacer::waitForDevice() {
@@ -131,14 +121,11 @@ void RealTimePacer::waitForDevice() {
     });
 }
 
-void RealTimePacer::sleepWhileDeviceAhead(const std::function<machine::MachineTime()>& ahead) {
+void RealTimePacer::sleepWhileDeviceAhead(const std::function<machine::MachineTime()>& aheadBy) {
     std::uint64_t asked = audio_->asks();
     auto lastAsk = std::chrono::steady_clock::now();
-    for (machine::MachineTime wait = ahead(); wait > 0; wait = ahead()) {
-        // A Ctrl+C ends the run at the machine's next step; no reason to wait for it.
-        if (HostKeyboard().ctrlCPressed()) return;
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(wait, kLongestSleep)));
-        serviceWindow();
+    for (machine::MachineTime ahead = aheadBy(); ahead > 0 && !interrupted(); ahead = aheadBy()) {
+        wait(ahead);
         const auto now = std::chrono::steady_clock::now();
         if (audio_->asks() != asked) {
             asked = audio_->asks();
@@ -152,7 +139,7 @@ void RealTimePacer::sleepWhileDeviceAhead(const std::function<machine::MachineTi
 }
 
 void RealTimePacer::noteDeviceStalled() {
-    restartWallClock(audio_->heardMoment());
+    wallClock_.startAt(audio_->heardMoment());
     deviceStalled_ = true;
     asksAtStall_ = audio_->asks();
     stalledSince_ = std::chrono::steady_clock::now();
@@ -160,14 +147,6 @@ void RealTimePacer::noteDeviceStalled() {
     if (TimingWanted())
         std::fprintf(stderr, "plomf: the sound device stopped asking for sound at %.3f s; paced by the wall clock\n",
                      static_cast<double>(audio_->heardMoment()) / machine::kSecond);
-}
-
-void RealTimePacer::sleepUntil(machine::MachineTime moment) {
-    for (machine::MachineTime wall = wallClockMachineTime(); wall < moment; wall = wallClockMachineTime()) {
-        if (HostKeyboard().ctrlCPressed()) return;
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(moment - wall, kLongestSleep)));
-        serviceWindow();
-    }
 }
 
 void RealTimePacer::serviceWindow() {
@@ -188,7 +167,7 @@ void RealTimePacer::playOut() {
     if (audio_) audio_->finishUntil(end);
     // The sound in hand plays out; a device that stops asking hands over to the wall clock.
     if (pacedBySound()) sleepWhileDeviceAhead([&] { return audio_->allHeard() ? 0 : machine::kMillisecond; });
-    if (!pacedBySound()) sleepUntil(end);
+    if (!pacedBySound()) wallClock_.waitUntil(end);
     serviceWindow();
     // The last sound is still in the device's buffer, and about as much in the server's.
     if (audio_) std::this_thread::sleep_for(std::chrono::nanoseconds(2 * audio_->deviceBuffer()));

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/common/Pace.h"
+#include "host/common/ClockPacer.h"
 #include "host/native/sound/AudioDevice.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
@@ -33,7 +33,7 @@ struct PacingReport {
     machine::MachineTime mostPictureLag = 0;  // how far the machine ever was behind the sound heard
 };
 
-class RealTimePacer final : public machine::ClockListener {
+class RealTimePacer final : public machine::ClockListener, private HostClock {
 public:
     // The pacer acts at most once per this much machine time.
     static constexpr machine::MachineTime kActionInterval = machine::kMillisecond;
@@ -56,7 +56,7 @@ public:
     void attach(machine::Machine& machine, machine::MachineTime from, bool bySound);
     // After a pause: the wall clock goes on from machine time `moment`, where
     // it stood when the pause began, with no time to catch up.
-    void resumeFrom(machine::MachineTime moment);
+    void resumeFrom(machine::MachineTime moment) { wallClock_.startAt(moment); }
     // Cheap unless kActionInterval of machine time has passed since the last action.
     void clockAdvanced(machine::MachineTime now) override;
     // After the run: waits until the end is seen and heard, showing the last
@@ -69,28 +69,27 @@ public:
 
 private:
     bool pacedBySound() const { return bySound_ && !deviceStalled_ && !deviceLost_; }
-    void keepPace(machine::MachineTime now);
-    void paceByWallClock(machine::MachineTime now);
+    // The wall clock, its waits a sleep of at most kLongestSleep with the window serviced after it.
+    HostClockNs reading() const override;
+    void wait(machine::MachineTime atMost) override;
+    bool interrupted() const override;
     // Sleeps while a lead of sound is in hand, showing frames as they fall due.
     void waitForDevice();
-    // Sleeps while `ahead` gives a time to wait, showing frames as they fall
+    // Sleeps while `aheadBy` gives a time to wait, showing frames as they fall
     // due; a device that stops asking meanwhile hands the pace to the wall clock.
-    void sleepWhileDeviceAhead(const std::function<machine::MachineTime()>& ahead);
-    // Sleeps until the wall clock reaches machine time `moment`.
-    void sleepUntil(machine::MachineTime moment);
+    void sleepWhileDeviceAhead(const std::function<machine::MachineTime()>& aheadBy);
     // The device stopped asking: the wall clock goes on from what was heard.
     void noteDeviceStalled();
     // A lost device is let go, and another tried every kReopenInterval.
     void watchDevice();
     void noteDeviceLost();
     void tryReopening();
-    void restartWallClock(machine::MachineTime at);
-    machine::MachineTime wallClockMachineTime() const;
     void serviceWindow();
 
     Window* window_;
     AudioDevice* audio_;
     machine::Machine* machine_ = nullptr;
+    ClockPacer wallClock_{*this, kRealTimeLead, kRealTimeLead, kActionInterval};
     bool bySound_ = false;
     bool deviceStalled_ = false;
     std::uint64_t asksAtStall_ = 0;
@@ -98,8 +97,6 @@ private:
     bool deviceLost_ = false;
     std::chrono::steady_clock::time_point nextReopen_;
     std::chrono::steady_clock::time_point reopenedAt_;
-    machine::MachineTime nextAction_ = ~machine::MachineTime{0};  // nothing to do until attached
-    Pace wallClock_{kRealTimeLead, kRealTimeLead};
     std::chrono::steady_clock::time_point nextEventLook_;
     PacingReport report_;
 };
