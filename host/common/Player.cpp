@@ -41,7 +41,7 @@ Player::Reply Player::ask(PlayerControl control) {
     if (Seeks(control) || Steps(control)) {
         // A step shows its frame paused, whether or not the run was.
         if (Steps(control)) pauseWanted_ = true;
-        if (const std::optional<SeekTarget> target = TargetFrom(control, seekBase(), scenes_, host_.runLength()))
+        if (const std::optional<SeekTarget> target = TargetFrom(control, seekBase(), scenes_, runLength_))
             return seekTo(*target);
         return ended_ ? Reply::RunAgain : Reply::Nothing;
     }

@@ -48,8 +48,6 @@ public:
     virtual void resume(machine::MachineTime heldAt, machine::MachineTime now) = 0;
     virtual void gainChanged(double gain) = 0;
     virtual void titleChanged(const std::string& title) = 0;
-    // The run's length, for the end and the tenths; none while unknown.
-    virtual std::optional<machine::MachineTime> runLength() = 0;
 
 protected:
     ~PlayerHost() = default;
@@ -72,6 +70,8 @@ public:
     void ended();
     // Where the next run starts, once: a seek's target after the end, else from the start.
     std::optional<SeekTarget> takeNextStart();
+    // The run's length, once learnt: the end and its tenths can be sought.
+    void setRunLength(machine::MachineTime length) { runLength_ = length; }
 
     // A control from the person, at any moment: taken at the run's next step.
     // After the end a seek, a step or a pause start the next run there
@@ -127,7 +127,8 @@ private:
     bool pauseWanted_ = false;
     std::optional<machine::MachineTime> pauseAt_;   // the moment a pause asked for stops at
     std::optional<machine::MachineTime> pausedAt_;  // the moment held, while paused
-    machine::MachineTime lastShown_ = 0;            // what the run left showed last
+    std::optional<machine::MachineTime> runLength_;
+    machine::MachineTime lastShown_ = 0;  // what the run left showed last
     bool ended_ = false;
     std::optional<std::size_t> sceneShown_;
 };

@@ -12,8 +12,13 @@ FanOut* OrNone(FanOut& sinks) {
 
 }  // namespace
 
-void ProgramRun::watchWith(Player& player, OutputGate& devices, SceneTimeline& scenes,
-                           machine::ConsoleSink& programText) {
+void ProgramRun::watchWith(Player& player, machine::FrameSink& picture, machine::AudioSink* sound,
+                           SceneTimeline& scenes, machine::ConsoleSink& programText) {
+    static machine::AudioSink noSound;
+    static machine::TraceSink noTrace;
+    OutputGate& devices = devices_.emplace(picture, sound ? *sound : noSound, noTrace, OutputGate::Shift::No);
+    frames.add(devices);
+    if (sound) heard.add(devices);
     player_ = &player;
     replay_.emplace(player, devices, scenes, programText);
     scenes.restart();

@@ -42,9 +42,18 @@ public:
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     // A run watched through `player`: `scenes` and the replay follow the
-    // trace, the program's text reaches `programText` once the run is shown,
-    // and the replay holds `devices` shut until then.
-    void watchWith(Player& player, OutputGate& devices, SceneTimeline& scenes, machine::ConsoleSink& programText);
+    // trace, and the replay holds a gate shut before the host's `picture`
+    // and `sound` (null: none) and its `programText` until the run is shown.
+    void watchWith(Player& player, machine::FrameSink& picture, machine::AudioSink* sound, SceneTimeline& scenes,
+                   machine::ConsoleSink& programText);
+    // The inspector's states of every frame, from both lists. Ungated: a
+    // replay's clock may pass its target frame's state moment before it
+    // reaches the target, and that frame is the one shown.
+    template <class States>
+    void inspectWith(States& inspector) {
+        states.add(inspector);
+        trace.add(inspector);
+    }
     // The machine, wired to what was added; `keyboard` is the host's.
     machine::Machine& build(const machine::MachineConfig& config, machine::DosFileSystem& drive,
                             machine::Keyboard& keyboard);
@@ -53,6 +62,7 @@ public:
     int run(const std::optional<SeekTarget>& target = std::nullopt);
 
 private:
+    std::optional<OutputGate> devices_;
     std::optional<SeekReplay> replay_;
     Player* player_ = nullptr;
     std::optional<machine::Machine> machine_;

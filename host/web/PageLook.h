@@ -7,5 +7,8 @@
 namespace host::web {
 
 const Look& ShownLook();
+// The page shows the asked look (`monitor`, or the monitor's plain look when
+// none was asked) or the exact picture.
+void ShowLook(bool monitor, const Look& asked);
 
 }  // namespace host::web

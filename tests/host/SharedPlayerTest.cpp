@@ -15,7 +15,6 @@
 
 #include "host/BuildPaths.h"
 #include "host/common/DueFrames.h"
-#include "host/common/OutputGate.h"
 #include "host/common/Player.h"
 #include "host/common/ProgramRun.h"
 #include "host/native/files/HostDrive.h"
@@ -96,11 +95,9 @@ private:
         ++runs;
         host::HostDrive drive(host_test::BuildDir(), std::nullopt);
         frames_.restart();
-        host::OutputGate devices(frames_, noSound_, noTrace_, host::OutputGate::Shift::No);
         host::ProgramRun run;
-        run.frames.add(devices);
         machine::ConsoleSink console;
-        run.watchWith(player, devices, scenes, console);
+        run.watchWith(player, frames_, nullptr, scenes, console);
         machine_ = &run.build(Config(), drive, keyboard_);
         keyboard_.releaseAll();
         replayLooked_ = false;
@@ -159,12 +156,9 @@ private:
     }
     void gainChanged(double gain) override { gains.push_back(gain); }
     void titleChanged(const std::string& text) override { title = text; }
-    std::optional<MachineTime> runLength() override { return std::nullopt; }
 
     host::SceneTimeline scenes;
     host::DueFrames frames_;
-    machine::AudioSink noSound_;
-    machine::TraceSink noTrace_;
     machine::Keyboard keyboard_;
     machine::Machine* machine_ = nullptr;
     MachineTime clock_ = 0;

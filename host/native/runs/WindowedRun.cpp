@@ -36,7 +36,7 @@ int WindowedRun::run() {
     {
         // The run unseen first, for the end and the tenths of it (it takes milliseconds).
         HostDrive drive(options_.dosDirectory, options_.driveC);
-        length_ = LearnTheRun(config_, drive, scenes_);
+        player_.setRunLength(LearnTheRun(config_, drive, scenes_));
     }
     const int exitCode = PlayWithSeeks(
         options_.startAt, [this](const std::optional<SeekTarget>& target) { return runFrom(target); },
@@ -49,18 +49,11 @@ int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
     // A fresh drive too: the run left may have had files open.
     HostDrive drive(options_.dosDirectory, options_.driveC);
     window_.restart();
-    OutputGate devices(window_, sound_ ? static_cast<machine::AudioSink&>(*sound_) : noSound_, noTrace_,
-                       OutputGate::Shift::No);
     ProgramRun run;
-    run.frames.add(devices);
-    if (sound_) run.heard.add(devices);
     if (!filesFinished_) files_.connectTo(run.frames, run.audio, run.trace, run.states);
-    // The window keeps the last frames' states, so the inspector opens on any frame at once. They
-    // come ungated: a replay's clock may pass its target frame's state moment before it reaches the
-    // target, and that frame is the one shown.
-    run.states.add(window_.inspectorStates());
-    run.watchWith(player_, devices, scenes_, console_);
-    run.trace.add(window_.inspectorStates());
+    run.watchWith(player_, window_, sound_, scenes_, console_);
+    // The window keeps the last frames' states, so the inspector opens on any frame at once.
+    run.inspectWith(window_.inspectorStates());
     machine::Machine& machine = run.build(config_, drive, HostKeyboard());
     window_.inspectorStates().readSamplesFrom(machine.card() ? machine.card()->memory().bytes() : nullptr);
     machine_ = &machine;

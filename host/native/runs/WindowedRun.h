@@ -46,7 +46,6 @@ private:
     void resume(machine::MachineTime heldAt, machine::MachineTime now) override;
     void gainChanged(double gain) override;
     void titleChanged(const std::string& title) override { window_.setTitle(title); }
-    std::optional<machine::MachineTime> runLength() override { return length_; }
 
     // With INTRO_TIMING, the time from a seek's key to its first frame shown.
     void noteSeekShown();
@@ -61,11 +60,8 @@ private:
     RealTimePacer pacer_;
     SceneTimeline scenes_;
     Player player_{*this, scenes_};
-    std::optional<machine::MachineTime> length_;
 
     machine::Machine* machine_ = nullptr;  // the run in progress
-    machine::AudioSink noSound_;
-    machine::TraceSink noTrace_;
     bool filesFinished_ = false;
     std::chrono::steady_clock::time_point nextLook_;                  // at the window's keys while replaying
     std::optional<std::chrono::steady_clock::time_point> seekAsked_;  // until the seek's first frame shows
