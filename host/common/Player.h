@@ -46,8 +46,9 @@ public:
     virtual void waitWhileHeld() = 0;
     // The hold at `heldAt` ends with the machine at `now`: the clock and the sound go on.
     virtual void resume(machine::MachineTime heldAt, machine::MachineTime now) = 0;
-    virtual void gainChanged(double gain) = 0;
-    virtual void titleChanged(const std::string& title) = 0;
+    // The listener's gain and the title; a host that reads them from the player when it shows them leaves these be.
+    virtual void gainChanged(double /*gain*/) {}
+    virtual void titleChanged(const std::string& /*title*/) {}
 
 protected:
     ~PlayerHost() = default;

@@ -76,9 +76,6 @@ private:
     void hold(machine::MachineTime) override;
     void waitWhileHeld() override;
     void resume(machine::MachineTime, machine::MachineTime now) override { pacer_->startClockAt(now); }
-    // The page sets its gain and title itself, from the player's.
-    void gainChanged(double) override {}
-    void titleChanged(const std::string&) override {}
 
     PageParameters parameters_;
     machine::TimeOfDay seed_;  // the local time at the page's start, unless time-of-day was given
