@@ -314,7 +314,8 @@ TEST_F(SharedPlayer, QuickSeeksAddUpAndASeekDuringAReplayRetargetsIt) {
 }
 
 // After the end, a seek starts the next run from where the last one showed,
-// the pause key from the start, a step there paused; volume keys act at once.
+// the pause key from the start, a tenth or the end once the run's length is
+// known, a step there paused; volume keys act at once.
 TEST_F(SharedPlayer, AfterTheEndControlsStartTheNextRunAndTheVolumeActsAtOnce) {
     Rig rig;
     rig.player.ask(PlayerControl::VolumeDown);
@@ -334,6 +335,18 @@ TEST_F(SharedPlayer, AfterTheEndControlsStartTheNextRunAndTheVolumeActsAtOnce) {
     rig.player.ended();
     EXPECT_EQ(rig.player.ask(PlayerControl::TogglePause), host::Player::Reply::RunAgain);
     EXPECT_FALSE(rig.player.takeNextStart()) << "the pause key plays again from the start";
+
+    // The tenths and the end are sought once the player knows the run's length.
+    rig.player.ended();
+    EXPECT_EQ(rig.player.ask(host::SeekToTenth(5)), host::Player::Reply::RunAgain);
+    EXPECT_FALSE(rig.player.takeNextStart()) << "no length yet: the run plays again from the start";
+    rig.player.setRunLength(end_);
+    rig.player.ended();
+    EXPECT_EQ(rig.player.ask(host::SeekToTenth(5)), host::Player::Reply::RunAgain);
+    EXPECT_EQ(rig.player.takeNextStart(), SeekTarget{end_ / 10 * 5});
+    rig.player.ended();
+    rig.player.ask(PlayerControl::SeekToEnd);
+    EXPECT_EQ(rig.player.takeNextStart(), SeekTarget{host::LastFramesOf(end_)});
 
     rig.player.ended();
     EXPECT_EQ(rig.player.ask(PlayerControl::StepBack), host::Player::Reply::RunAgain);
