@@ -236,9 +236,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_inspector_state() {
     const std::span<const std::uint8_t> state = host::web::ShownStateBytes();
     return state.empty() ? nullptr : state.data();
 }
-EMSCRIPTEN_KEEPALIVE int intro_inspector_state_size() {
-    return static_cast<int>(host::web::ShownStateBytes().size());
-}
+EMSCRIPTEN_KEEPALIVE int intro_inspector_state_size() { return static_cast<int>(host::web::ShownStateBytes().size()); }
 // The card's memory as its mixer reads it (machine::Gf1Memory, 1 MiB), for the
 // voices' waveforms; null without a card.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* intro_card_memory() { return host::web::CardMemory(); }
