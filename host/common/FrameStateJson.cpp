@@ -41,18 +41,6 @@ void AppendWrites(JsonWriter& json, const std::vector<machine::PaletteWrite>& wr
     json.raw("]");
 }
 
-void AppendDisplay(JsonWriter& json, const machine::DisplayState& display) {
-    json.raw(R"("entries":)").raw("[");
-    for (std::size_t e = 0; e < display.entries.size(); ++e) json.raw(e ? "," : "").number(display.entries[e]);
-    json.raw("]").raw(R"(,"colours":)").raw("[");
-    for (std::size_t e = 0; e < display.colours.size(); ++e) {
-        if (e) json.raw(",");
-        AppendColour(json, display.colours[e]);
-    }
-    json.raw("]").raw(R"(,"graphics_calls":)").number(display.graphicsCalls).raw(R"(,"writes":)");
-    AppendWrites(json, display.writes);
-}
-
 std::string_view RampName(machine::RampState ramp) {
     switch (ramp) {
         case machine::RampState::Stopped: return "\"stopped\"";
@@ -147,30 +135,83 @@ void FrameStateJson::appendHeader(std::string& line, const machine::MachineState
     json.raw("}\n");
 }
 
-void FrameStateJson::append(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program,
-                            VoiceFields voices) {
+void FrameStateJson::append(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program) {
+    const bool whole = !begun_ || state.frame % kWholeEvery == 0;
+    begun_ = true;
     JsonWriter json(line);
-    json.raw("{").raw(R"("frame":)").number(state.frame).raw(R"(,"time_ns":)").number(state.time);
-    json.raw(R"(,"state_ns":)").number(state.takenAt);
-    json.raw(R"(,"scene":)").textOrNull(program.scene).raw(R"(,"last_call":)").textOrNull(program.lastCall);
-    json.raw(R"(,"display":)").raw("{");
-    AppendDisplay(json, state.display);
-    json.raw("}").raw(R"(,"card":)");
-    if (state.card) {
-        const machine::CardState& card = *state.card;
-        json.raw("{").raw(R"("active_voices":)").number(card.activeVoices);
-        json.raw(R"(,"mixing_rate_hz":)").number(card.mixingRateHz);
-        json.raw(R"(,"port_accesses":)").number(card.portAccesses).raw(R"(,"voices":{)");
-        const bool whole = voices == VoiceFields::All || !voices_ || state.frame % kWholeEvery == 0;
-        bool any = false;
-        for (std::size_t v = 0; v < card.voices.size(); ++v)
-            any |= AppendVoice(json, v, card.voices[v], whole ? nullptr : &(*voices_)[v], any ? "," : "");
-        if (voices == VoiceFields::Changed) voices_ = card.voices;
-        json.raw("}}");
-    } else {
-        json.raw("null");
+    json.raw(R"({"frame":)").number(state.frame).raw(R"(,"time_ns":)").number(state.time);
+    json.raw(R"(,"state_ns":)").number(state.takenAt).raw(R"(,"scene":)").textOrNull(program.scene);
+    if (whole || program.lastCall != lastCall_) {
+        json.raw(R"(,"last_call":)").textOrNull(program.lastCall);
+        if (program.lastCall)
+            lastCall_.emplace(*program.lastCall);
+        else
+            lastCall_.reset();
     }
+    json.raw(R"(,"display":{)");
+    appendPalette(json, state.display);
+    if (whole || state.display.graphicsCalls != graphicsCalls_)
+        json.raw(R"(,"graphics_calls":)").number(state.display.graphicsCalls);
+    graphicsCalls_ = state.display.graphicsCalls;
+    json.raw(R"(,"writes":)");
+    AppendWrites(json, state.display.writes);
+    json.raw(R"(},"card":)");
+    if (state.card)
+        appendCard(json, *state.card, whole);
+    else
+        json.raw("null");
     json.raw("}\n");
+}
+
+void FrameStateJson::appendPalette(JsonWriter& json, const machine::DisplayState& display) {
+    if (paletteText_.empty() || display.entries != paletteEntries_ || display.colours != paletteColours_) {
+        paletteEntries_ = display.entries;
+        paletteColours_ = display.colours;
+        paletteText_.clear();
+        JsonWriter text(paletteText_);
+        text.raw(R"("entries":[)");
+        for (std::size_t e = 0; e < display.entries.size(); ++e) text.raw(e ? "," : "").number(display.entries[e]);
+        text.raw(R"(],"colours":[)");
+        for (std::size_t e = 0; e < display.colours.size(); ++e) {
+            if (e) text.raw(",");
+            AppendColour(text, display.colours[e]);
+        }
+        text.raw("]");
+    }
+    json.raw(paletteText_);
+}
+
+void FrameStateJson::appendCard(JsonWriter& json, const machine::CardState& card, bool whole) {
+    json.raw("{");
+    if (whole || card.activeVoices != activeVoices_ || card.mixingRateHz != mixingRateHz_) {
+        json.raw(R"("active_voices":)").number(card.activeVoices);
+        json.raw(R"(,"mixing_rate_hz":)").number(card.mixingRateHz).raw(",");
+        activeVoices_ = card.activeVoices;
+        mixingRateHz_ = card.mixingRateHz;
+    }
+    json.raw(R"("port_accesses":)").number(card.portAccesses).raw(R"(,"voices":{)");
+    bool any = false;
+    for (std::size_t v = 0; v < card.voices.size(); ++v) {
+        if (whole) {
+            json.raw(v ? "," : "");
+            appendWholeVoice(json, v, card.voices[v]);
+        } else {
+            any |= AppendVoice(json, v, card.voices[v], &voices_[v], any ? "," : "");
+        }
+    }
+    voices_ = card.voices;
+    json.raw("}}");
+}
+
+void FrameStateJson::appendWholeVoice(JsonWriter& json, std::size_t v, const machine::VoiceState& voice) {
+    std::string& text = wholeVoiceTexts_[v];
+    if (text.empty() || voice != wholeVoices_[v]) {
+        wholeVoices_[v] = voice;
+        text.clear();
+        JsonWriter into(text);
+        AppendVoice(into, v, voice, nullptr, "");
+    }
+    json.raw(text);
 }
 
 void FrameStateJson::appendEnd(std::string& line, machine::MachineTime end,

@@ -25,6 +25,8 @@
 
 namespace host {
 
+class JsonWriter;
+
 // The program's part of a frame's state.
 struct ProgramAtFrame {
     std::optional<std::string_view> scene;     // the scene in progress, as a person reads it
@@ -37,29 +39,45 @@ struct ProgramAtFrame {
 // library's own formatting would add some 12 kB (gzipped) to the program.
 char* ShortestDouble(char* first, char* last, double value);
 
-// Whether a frame's line lists every voice whole, or only what changed.
-enum class VoiceFields { Changed, All };
-
 class FrameStateJson {
 public:
-    // A whole line (every voice, every field) comes every this many frames.
+    // A whole line (every field of every voice, the card's and the call's
+    // too) comes every this many frames.
     static constexpr std::uint64_t kWholeEvery = 60;
 
     // The header line, "\n" included, of a file whose first frame's state is
     // `first` (none: the file covers no frame).
     static void appendHeader(std::string& line, const machine::MachineState* first);
-    // Appends the state's line, "\n" included, to `line`. With
-    // VoiceFields::Changed a voice lists only the fields that differ from the
-    // line before, and only when some do, but in the first line and every
-    // kWholeEvery-th frame's; the page asks for All.
-    void append(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program,
-                VoiceFields voices = VoiceFields::Changed);
+    // Appends the state's line, "\n" included, to `line`. The first line and
+    // every kWholeEvery-th frame's are whole; the others give the voices'
+    // fields, the card's voice count and rate, the last call and the count
+    // of calls only where they differ from the line before.
+    void append(std::string& line, const machine::MachineState& state, const ProgramAtFrame& program);
     // The last line: the run's end and the palette writes no frame shows.
     static void appendEnd(std::string& line, machine::MachineTime end,
                           const std::vector<machine::PaletteWrite>& writesAfter);
 
 private:
-    std::optional<std::array<machine::VoiceState, 32>> voices_;  // as the line before gave them
+    void appendPalette(JsonWriter& json, const machine::DisplayState& display);
+    void appendCard(JsonWriter& json, const machine::CardState& card, bool whole);
+    void appendWholeVoice(JsonWriter& json, std::size_t v, const machine::VoiceState& voice);
+
+    // What the line before gave, for the fields a line gives only when they change.
+    bool begun_ = false;
+    std::optional<std::string> lastCall_;
+    std::uint64_t graphicsCalls_ = 0;
+    int activeVoices_ = 0;
+    double mixingRateHz_ = 0;
+    std::array<machine::VoiceState, 32> voices_{};
+    // Text that most lines repeat, kept with what it was made from: the
+    // palette's entries and colours (they stand still between palette
+    // writes), and each voice as the last whole line wrote it (most voices
+    // never move).
+    std::array<std::uint8_t, machine::VgaDisplay::kPaletteEntries> paletteEntries_{};
+    std::array<machine::Rgb6, machine::VgaDisplay::kPaletteEntries> paletteColours_{};
+    std::string paletteText_;
+    std::array<machine::VoiceState, 32> wholeVoices_{};
+    std::array<std::string, 32> wholeVoiceTexts_;
 };
 
 // A card volume's level in dB of its full level (0xFFF), none for 0, silence.

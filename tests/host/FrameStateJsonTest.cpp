@@ -130,11 +130,6 @@ TEST(FrameStateJson, ALaterLineListsOnlyTheVoicesFieldsThatChangedAndAWholeLineE
         EXPECT_NE(voices[whole].find(R"("9":{"running":)"), std::string::npos);
         EXPECT_NE(voices[whole].find(R"("31":{"running":false,)"), std::string::npos);
     }
-    // Asked for every voice, a line is whole whatever came before.
-    std::string all, first;
-    serializer.append(all, state, {}, host::VoiceFields::All);
-    host::FrameStateJson().append(first, state, {});
-    EXPECT_EQ(all, first);
 }
 
 TEST(FrameStateJson, TheHeaderSaysWhatTheRunIsAndTheEndListsTheWritesNoFrameShows) {

@@ -42,10 +42,17 @@ StatedRun RunWithState(const std::vector<std::string>& more) {
 std::vector<nlohmann::json> WholeStates(const std::vector<nlohmann::json>& lines) {
     std::vector<nlohmann::json> states;
     std::array<nlohmann::json, 32> voices;
+    nlohmann::json before;  // the frame's state before, whole
     for (const nlohmann::json& line : lines) {
         if (!line.contains("frame")) continue;
         nlohmann::json state = line;
+        // Given only when changed: the last call, the count of calls, the card's voices and rate.
+        if (!state.contains("last_call")) state["last_call"] = before.at("last_call");
+        if (!state["display"].contains("graphics_calls"))
+            state["display"]["graphics_calls"] = before.at("display").at("graphics_calls");
         if (!state["card"].is_null()) {
+            for (const char* field : {"active_voices", "mixing_rate_hz"})
+                if (!state["card"].contains(field)) state["card"][field] = before.at("card").at(field);
             for (const auto& [number, fields] : line["card"]["voices"].items())
                 for (const auto& [field, value] : fields.items()) voices.at(std::stoul(number))[field] = value;
             state["card"]["voices"] = nlohmann::json::array();
@@ -55,6 +62,7 @@ std::vector<nlohmann::json> WholeStates(const std::vector<nlohmann::json>& lines
                 state["card"]["voices"].push_back(voice);
             }
         }
+        before = state;
         states.push_back(state);
     }
     return states;

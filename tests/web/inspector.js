@@ -26,12 +26,20 @@ function nativeStates(options = {}) {
       key,
       runNative(['--dos-directory', kBuild, '--state', file, ...optionArgs]).then((run) => {
         if (run.code !== 0) throw new Error(`the native run with --state ended with ${run.code}: ${run.stderr}`);
-        // Each frame's whole state: a line lists only the voices' fields that changed.
+        // Each frame's whole state: a line lists only the voices' fields, the
+        // card's count and rate, the last call and the count of calls that changed.
         const byFrame = new Map();
         const voices = {};
+        let before = null;
         for (const line of fs.readFileSync(file, 'utf8').split('\n').filter(Boolean)) {
           const state = JSON.parse(line);
           if (!('frame' in state)) continue; // the header and the end
+          if (before) {
+            state.last_call = 'last_call' in state ? state.last_call : before.last_call;
+            state.display.graphics_calls ??= before.display.graphics_calls;
+            state.card = { active_voices: before.card.active_voices, mixing_rate_hz: before.card.mixing_rate_hz, ...state.card };
+          }
+          before = state;
           for (const [number, fields] of Object.entries(state.card.voices))
             voices[number] = { ...voices[number], ...fields };
           state.card.voices = Object.entries(voices).map(([number, voice]) => ({ voice: Number(number), ...voice }));

@@ -3,7 +3,7 @@
 namespace host {
 
 StateWriter::StateWriter(std::unique_ptr<OutputFile> file)
-    : file_(std::move(file)), compression_(CompressionFor(file_->path())) {
+    : file_(std::move(file)), blocks_(*file_, CompressionFor(file_->path()), kLinesAtOnce + kLineRoom) {
     lines_.reserve(kLinesAtOnce + kLineRoom);
 }
 
@@ -13,7 +13,8 @@ void StateWriter::stateAt(const machine::MachineState& state) {
         headerWritten_ = true;
     }
     json_.append(lines_, state, program_ ? program_->now() : ProgramAtFrame{});
-    if (lines_.size() >= kLinesAtOnce) writeLines();
+    // Whole lines only, so a write that went through whole ends on a line end.
+    if (lines_.size() >= kLinesAtOnce) blocks_.write(lines_);
 }
 
 void StateWriter::ended(machine::MachineTime end, const std::vector<machine::PaletteWrite>& writesAfter) {
@@ -24,28 +25,12 @@ void StateWriter::ended(machine::MachineTime end, const std::vector<machine::Pal
     FrameStateJson::appendEnd(lines_, end, writesAfter);
 }
 
-void StateWriter::writeLines() {
-    // Whole lines only, so a write that went through whole ends on a line end.
-    if (compression_) {
-        compressed_.clear();
-        compression_->compress(lines_, compressed_);
-        file_->writeOut(compressed_);
-    } else {
-        file_->writeOut(lines_);
-    }
-    lines_.clear();
-}
-
 void StateWriter::finish() {
     // A file that covers no frame still says what it is.
     if (!headerWritten_) FrameStateJson::appendHeader(lines_, nullptr);
     headerWritten_ = true;
-    if (!lines_.empty()) writeLines();
-    if (compression_) {
-        compressed_.clear();
-        compression_->finish(compressed_);
-        file_->writeOut(compressed_);
-    }
+    if (!lines_.empty()) blocks_.write(lines_);
+    blocks_.finish();
     file_->flush();
     file_->cutBackToLastWholeWrite();
     file_->commit();

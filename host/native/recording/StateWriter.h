@@ -10,7 +10,7 @@
 #include "host/common/FrameStateJson.h"
 #include "host/common/ProgramWatch.h"
 #include "host/native/outputs/OutputFile.h"
-#include "host/native/recording/StateCompression.h"
+#include "host/native/recording/BlockWriter.h"
 #include "machine/MachineState.h"
 
 namespace host {
@@ -28,22 +28,21 @@ public:
     void ended(machine::MachineTime end, const std::vector<machine::PaletteWrite>& writesAfter) override;
 
 private:
-    // Lines are written out once they make this many bytes: few writes, and
-    // on a full disk all lines are kept but the last quarter megabyte's.
+    // Lines are handed to the writer's thread once they make this many
+    // bytes: few writes, and on a full disk all lines are kept but the last
+    // quarter megabyte's.
     static constexpr std::size_t kLinesAtOnce = 256 * 1024;
     // Room kept beyond that for the line that passes it (a line is about
-    // 0.7 KB, a whole one 7 KB; one that does not fit only makes the text grow).
+    // 0.7 KB, a whole one 9 KB; one that does not fit only makes the text grow).
     static constexpr std::size_t kLineRoom = 64 * 1024;
-    void writeLines();
 
     std::unique_ptr<OutputFile> file_;
-    std::unique_ptr<StateCompression> compression_;  // none for a plain file
     const ProgramWatch* program_ = nullptr;
     FrameStateJson json_;
     bool headerWritten_ = false;
-    // Lines not yet written out; the file takes them without copying them.
+    // Lines not yet handed to the writer, which takes them without copying them.
     std::string lines_;
-    std::string compressed_;
+    BlockWriter blocks_;  // after the file, which it writes until finished
 };
 
 }  // namespace host
