@@ -25,6 +25,7 @@ Machine::Machine(const MachineConfig& config, DosFileSystem& files, const Machin
       audio_(OrNothing(outputs.audio)),
       trace_(OrNothing(outputs.trace)),
       traceCalls_(outputs.trace && outputs.traceCalls),
+      tracePorts_(traceCalls_ && outputs.tracePorts),
       console_(OrNothing(outputs.console)),
       clockListener_(OrNothing(outputs.clockListener)),
       display_(frames_, outputs.framePixels) {

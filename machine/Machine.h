@@ -37,6 +37,8 @@ struct MachineOutputs {
     // The listener's sound: the card's, unless some voices are left out of
     // it (Gf1Card::hearVoices).
     AudioSink* heard = nullptr;
+    // With traceCalls, the port accesses too: a trace file shows them.
+    bool tracePorts = true;
 };
 
 // When the video BIOS changes the palette: in the vertical retrace, so that a
@@ -95,6 +97,7 @@ public:
 
     TraceSink& trace() { return trace_; }
     bool tracingCalls() const { return traceCalls_; }
+    bool tracingPorts() const { return tracePorts_; }
     // The program entered the graphics library (counted for the state).
     void graphicsCalled() { ++graphicsCalls_; }
     AudioSink& audio() { return audio_; }
@@ -112,6 +115,7 @@ private:
     AudioSink& audio_;
     TraceSink& trace_;
     bool traceCalls_;
+    bool tracePorts_;
     ConsoleSink& console_;
     ClockListener& clockListener_;
 

@@ -8,7 +8,7 @@ namespace {
 using machine::PortAccess;
 
 void Traced(machine::Machine& m, PortAccess access, std::uint16_t port, std::uint16_t value) {
-    if (m.tracingCalls()) m.trace().portAccessed(m.now(), access, port, value);
+    if (m.tracingPorts()) m.trace().portAccessed(m.now(), access, port, value);
 }
 
 }  // namespace

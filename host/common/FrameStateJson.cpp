@@ -7,6 +7,8 @@
 namespace host {
 namespace {
 
+using namespace std::string_view_literals;
+
 void AppendColour(JsonWriter& json, machine::Rgb6 colour) {
     json.raw("[").number(colour.red).raw(",").number(colour.green).raw(",").number(colour.blue).raw("]");
 }
@@ -15,7 +17,7 @@ void AppendWrites(JsonWriter& json, const std::vector<machine::PaletteWrite>& wr
     json.raw("[");
     for (std::size_t w = 0; w < writes.size(); ++w) {
         const machine::PaletteWrite& write = writes[w];
-        json.raw(w ? ",{" : "{").raw(R"("time_ns":)").number(write.at);
+        json.raw(w ? ",{"sv : "{"sv).raw(R"("time_ns":)").number(write.at);
         if (write.kind == machine::PaletteWrite::Kind::PaletteEntry) {
             json.raw(R"(,"kind":"entry","index":)").number(write.index);
             json.raw(R"(,"register":)").number(write.colourRegister);
@@ -26,7 +28,7 @@ void AppendWrites(JsonWriter& json, const std::vector<machine::PaletteWrite>& wr
             bool first = true;
             for (int entry = 0; entry < machine::VgaDisplay::kPaletteEntries; ++entry) {
                 if (!(write.selectedBy >> entry & 1)) continue;
-                json.raw(first ? "" : ",").number(entry);
+                json.raw(first ? ""sv : ","sv).number(entry);
                 first = false;
             }
             json.raw("]");
@@ -170,7 +172,7 @@ void FrameStateJson::appendPalette(JsonWriter& json, const machine::DisplayState
         paletteText_.clear();
         JsonWriter text(paletteText_);
         text.raw(R"("entries":[)");
-        for (std::size_t e = 0; e < display.entries.size(); ++e) text.raw(e ? "," : "").number(display.entries[e]);
+        for (std::size_t e = 0; e < display.entries.size(); ++e) text.raw(e ? ","sv : ""sv).number(display.entries[e]);
         text.raw(R"(],"colours":[)");
         for (std::size_t e = 0; e < display.colours.size(); ++e) {
             if (e) text.raw(",");
@@ -193,10 +195,10 @@ void FrameStateJson::appendCard(JsonWriter& json, const machine::CardState& card
     bool any = false;
     for (std::size_t v = 0; v < card.voices.size(); ++v) {
         if (whole) {
-            json.raw(v ? "," : "");
+            json.raw(v ? ","sv : ""sv);
             appendWholeVoice(json, v, card.voices[v]);
         } else {
-            any |= AppendVoice(json, v, card.voices[v], &voices_[v], any ? "," : "");
+            any |= AppendVoice(json, v, card.voices[v], &voices_[v], any ? ","sv : ""sv);
         }
     }
     voices_ = card.voices;

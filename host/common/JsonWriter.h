@@ -66,7 +66,7 @@ public:
             at_ = std::to_chars(at_, std::end(buffer_), value).ptr;
         return *this;
     }
-    JsonWriter& boolean(bool value) { return raw(value ? "true" : "false"); }
+    JsonWriter& boolean(bool value) { return raw(value ? std::string_view("true") : std::string_view("false")); }
     // A level in dB to 0.01 dB, with its two places: levels are read, not computed with; null for none.
     JsonWriter& decibels(std::optional<double> db) {
         if (!db) return raw("null");
@@ -74,7 +74,7 @@ public:
         const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
         const char fraction[] = {'.', static_cast<char>('0' + magnitude % 100 / 10),
                                  static_cast<char>('0' + magnitude % 10)};
-        return raw(hundredths < 0 ? "-" : "").number(magnitude / 100).raw({fraction, sizeof fraction});
+        return raw(hundredths < 0 ? std::string_view("-") : std::string_view()).number(magnitude / 100).raw({fraction, sizeof fraction});
     }
     JsonWriter& text(std::string_view value) {
         raw("\"");

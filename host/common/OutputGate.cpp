@@ -60,7 +60,10 @@ void OutputGate::exited(machine::MachineTime t, int code) {
 
 void OutputGate::stateAt(const machine::MachineState& state) {
     if (!passes(state.time)) return;
-    if (shift_ == Shift::No) return states_.stateAt(state);
+    // Most states need no shift: a gate open from the first frame, or none
+    // to shift, and every write made since the opening.
+    const bool whole = state.display.writes.empty() || passes(state.display.writes.front().at);
+    if (shift_ == Shift::No || (firstFrame_ == 0 && whole)) return states_.stateAt(state);
     shiftedState_ = state;
     shiftedState_.frame -= firstFrame_;
     std::vector<machine::PaletteWrite>& writes = shiftedState_.display.writes;

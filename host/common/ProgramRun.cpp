@@ -45,7 +45,8 @@ machine::Machine& ProgramRun::build(const machine::MachineConfig& config, machin
                                           .clockListener = clockListener,
                                           .framePixels = framePixels,
                                           .state = OrNone(states),
-                                          .heard = OrNone(heard)};
+                                          .heard = OrNone(heard),
+                                          .tracePorts = tracePorts};
     return machine_.emplace(config, drive, outputs, keyboard);
 }
 

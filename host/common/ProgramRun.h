@@ -33,6 +33,7 @@ public:
     machine::ConsoleSink* console = nullptr;
     machine::ClockListener* clockListener = nullptr;
     bool traceCalls = false;  // the trace's sinks need the port and graphics calls told
+    bool tracePorts = true;   // with traceCalls, the port accesses too
     machine::PixelOrder framePixels = machine::PixelOrder::Xrgb;
 
     ProgramRun() = default;

@@ -45,6 +45,8 @@ public:
     // Whether port and graphics events must be formatted (for the trace, or
     // the state file's last call).
     bool tracesCalls() const { return trace_ || states_; }
+    // Whether port accesses must be told too: only the trace file shows them.
+    bool tracesPorts() const { return trace_ != nullptr; }
     // Completes every output at the end of the run, at machine time `end`.
     void finish(machine::MachineTime end);
     // Whether an output goes to standard output, which then takes no other text.

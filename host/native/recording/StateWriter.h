@@ -2,15 +2,23 @@
 // The state file: a header line, one JSON line a frame and a line for the
 // run's end (JSON Lines), as FrameStateJson writes them and the README's
 // "State file" section documents them; FILE.zst and FILE.gz compressed.
+//
+// The run only keeps each frame's state; a thread of the writer's own
+// formats the lines, compresses them and writes them out, a batch of frames
+// at a time, so a machine with a core to spare runs at nearly its pace
+// without the file.
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/common/FrameStateJson.h"
 #include "host/common/ProgramWatch.h"
 #include "host/native/outputs/OutputFile.h"
-#include "host/native/recording/BlockWriter.h"
+#include "host/native/recording/StateCompression.h"
+#include "host/native/recording/WorkThread.h"
 #include "machine/MachineState.h"
 
 namespace host {
@@ -28,21 +36,47 @@ public:
     void ended(machine::MachineTime end, const std::vector<machine::PaletteWrite>& writesAfter) override;
 
 private:
-    // Lines are handed to the writer's thread once they make this many
-    // bytes: few writes, and on a full disk all lines are kept but the last
-    // quarter megabyte's.
+    // A frame's state as the line needs it (the card's output and the whole
+    // DAC left out), in storage that the next batch reuses.
+    struct KeptFrame {
+        machine::MachineState state;
+        std::optional<std::string> scene;
+        std::optional<std::string> lastCall;
+    };
+    struct Batch {
+        std::string header;  // the header line, in the first batch
+        std::vector<KeptFrame> frames;
+        std::size_t count = 0;  // the frames in use
+        std::optional<machine::MachineTime> end;
+        std::vector<machine::PaletteWrite> writesAfter;
+        bool last = false;  // the file ends with it
+    };
+    // Frames handed to the thread at once: about four seconds, a dozen handovers a run.
+    static constexpr std::size_t kFramesAtOnce = 256;
+    // Lines are written out once they make this many bytes: few writes, and
+    // on a full disk all lines are kept but the last quarter megabyte's.
     static constexpr std::size_t kLinesAtOnce = 256 * 1024;
     // Room kept beyond that for the line that passes it (a line is about
     // 0.7 KB, a whole one 9 KB; one that does not fit only makes the text grow).
     static constexpr std::size_t kLineRoom = 64 * 1024;
 
+    void handOver();
+    // On the thread: the batch's lines, written out a block at a time.
+    void writeBatch();
+    void writeLines();
+
     std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<StateCompression> compression_;  // none for a plain file
     const ProgramWatch* program_ = nullptr;
+    bool headerMade_ = false;
+    Batch filling_;  // the run's
+    Batch handed_;   // the thread's
+    // The thread's: the lines not yet written out (the file takes them
+    // without copying them) and their compressed form.
     FrameStateJson json_;
-    bool headerWritten_ = false;
-    // Lines not yet handed to the writer, which takes them without copying them.
     std::string lines_;
-    BlockWriter blocks_;  // after the file, which it writes until finished
+    std::string compressed_;
+    WorkThread thread_{"plomf-state", [this] { writeBatch(); }};  // last: stopped before the rest goes
 };
 
 }  // namespace host

@@ -30,6 +30,7 @@ public:
     OutputGate& gate() { return gate_; }
     // Whether port and graphics events must be formatted for the trace.
     bool tracesCalls() const { return files_.tracesCalls(); }
+    bool tracesPorts() const { return files_.tracesPorts(); }
     // What the run wrote, for its last line on a terminal (Outputs::summary).
     std::string summary() const { return files_.summary(); }
     // Completes the files at machine time `end` of the run.

@@ -37,6 +37,7 @@ int RunHeadless(const Options& options, const machine::MachineConfig& config, Ga
     run.console = progress ? static_cast<machine::ConsoleSink*>(&*progress) : &console;
     run.clockListener = &headless;
     run.traceCalls = files.tracesCalls() || progress || findsScene;
+    run.tracePorts = files.tracesPorts();
     HostDrive drive(options.dosDirectory, options.driveC);
     machine::Machine& machine = run.build(config, drive, HostKeyboard());
     headless.attach(machine);
