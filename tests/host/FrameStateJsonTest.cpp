@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "host/common/FrameStateJson.h"
@@ -104,32 +105,56 @@ TEST(FrameStateJson, TheFirstLineHasEveryVoiceWholeAndNotTheCardsOutput) {
     EXPECT_EQ(line.find('\n'), line.size() - 1);
 }
 
-// The card's part of each line of a run, by one serializer.
-TEST(FrameStateJson, ALaterLineListsOnlyTheVoicesFieldsThatChangedAndAWholeLineEverySecond) {
+// The lines of a run, by one serializer: after the first, a line gives the
+// voices' fields, the card's count and rate, the last call and the count of
+// calls only where they changed, and every 60th frame's line is whole.
+TEST(FrameStateJson, ALaterLineListsOnlyWhatChangedAndAWholeLineEverySecond) {
     machine::MachineState state;
     state.card.emplace();
     host::FrameStateJson serializer;
-    std::map<std::uint64_t, std::string> voices;  // each frame's "voices" object
+    std::map<std::uint64_t, std::string> lines, voices;  // each frame's line and its "voices" object
     for (std::uint64_t frame = 0; frame <= 61; ++frame) {
         state.frame = frame;
         // Voice 3 moves each frame, voice 9 stops at frame 2 and its volume falls at 61; the others stand still.
         state.card->voices[3].address = 100.5 + static_cast<double>(frame);
         state.card->voices[9].running = frame < 2;
         state.card->voices[9].volume = frame < 61 ? 0xEFF : 0x0FF;
-        std::string line;
-        serializer.append(line, state, {});
+        // The card goes to 16 voices at frame 2; a call at frame 2 and one of the same text at 3.
+        state.card->activeVoices = frame < 2 ? 14 : 16;
+        state.card->mixingRateHz = 617400.0 / state.card->activeVoices;
+        state.display.graphicsCalls = frame < 2 ? 0 : frame < 3 ? 1 : 2;
+        const std::optional<std::string_view> call =
+            frame < 2 ? std::nullopt : std::optional<std::string_view>("SetRGBPalette 1 2 3 4");
+        std::string& line = lines[frame];
+        serializer.append(line, state, {.scene = "spoke wheels", .lastCall = call});
         const std::size_t at = line.find(R"("voices":)") + 9;
         voices[frame] = line.substr(at, line.size() - at - 3);
     }
     EXPECT_EQ(voices[1], R"({"3":{"address":101.5}})");
     EXPECT_EQ(voices[2], R"({"3":{"address":102.5},"9":{"running":false}})");
     EXPECT_EQ(voices[61], R"({"3":{"address":161.5},"9":{"volume":255,"volume_db":-90.31}})");
+    EXPECT_NE(lines[1].find(R"("state_ns":0,"scene":"spoke wheels","display":{"entries":)"), std::string::npos);
+    EXPECT_NE(lines[1].find(R"("writes":[]},"card":{"port_accesses":0,"voices":)"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(R"("scene":"spoke wheels","last_call":"SetRGBPalette 1 2 3 4","display":)"),
+              std::string::npos);
+    EXPECT_NE(lines[2].find(R"("graphics_calls":1,"writes":)"), std::string::npos);
+    EXPECT_NE(lines[2].find(R"("card":{"active_voices":16,"mixing_rate_hz":38587.5,"port_accesses":)"),
+              std::string::npos);
+    EXPECT_EQ(lines[3].find("last_call"), std::string::npos) << "the same text as the call before";
+    EXPECT_NE(lines[3].find(R"("graphics_calls":2,)"), std::string::npos);
+    EXPECT_EQ(lines[4].find("graphics_calls"), std::string::npos);
+    EXPECT_EQ(lines[4].find("active_voices"), std::string::npos);
     for (const std::uint64_t whole : {0, 60}) {
         SCOPED_TRACE(whole);
+        EXPECT_NE(lines[whole].find(R"("last_call":)"), std::string::npos);
+        EXPECT_NE(lines[whole].find(R"("graphics_calls":)"), std::string::npos);
+        EXPECT_NE(lines[whole].find(R"("card":{"active_voices":)"), std::string::npos);
         EXPECT_NE(voices[whole].find(R"("0":{"running":false,)"), std::string::npos);
         EXPECT_NE(voices[whole].find(R"("9":{"running":)"), std::string::npos);
         EXPECT_NE(voices[whole].find(R"("31":{"running":false,)"), std::string::npos);
     }
+    EXPECT_NE(lines[0].find(R"("last_call":null,)"), std::string::npos);
+    EXPECT_NE(voices[60].find(R"("3":{"running":false,"address":160.5,)"), std::string::npos) << "not the first's";
 }
 
 TEST(FrameStateJson, TheHeaderSaysWhatTheRunIsAndTheEndListsTheWritesNoFrameShows) {
