@@ -56,8 +56,6 @@ std::string_view RampName(machine::RampState ramp) {
 // `"N":{...}` after `separator`; nothing when none differ.
 bool AppendVoice(JsonWriter& json, std::size_t index, const machine::VoiceState& voice,
                  const machine::VoiceState* before, std::string_view separator) {
-    // Most voices stand still for most of a run.
-    if (before && voice == *before) return false;
     bool opened = false;
     const auto field = [&](bool differs, std::string_view key) {
         if (before && !differs) return false;
@@ -197,7 +195,7 @@ void FrameStateJson::appendCard(JsonWriter& json, const machine::CardState& card
         if (whole) {
             json.raw(v ? ","sv : ""sv);
             appendWholeVoice(json, v, card.voices[v]);
-        } else {
+        } else if (card.voices[v] != voices_[v]) {  // most voices stand still for most of a run
             any |= AppendVoice(json, v, card.voices[v], &voices_[v], any ? ","sv : ""sv);
         }
     }

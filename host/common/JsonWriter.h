@@ -74,7 +74,9 @@ public:
         const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
         const char fraction[] = {'.', static_cast<char>('0' + magnitude % 100 / 10),
                                  static_cast<char>('0' + magnitude % 10)};
-        return raw(hundredths < 0 ? std::string_view("-") : std::string_view()).number(magnitude / 100).raw({fraction, sizeof fraction});
+        return raw(hundredths < 0 ? std::string_view("-") : std::string_view())
+            .number(magnitude / 100)
+            .raw({fraction, sizeof fraction});
     }
     JsonWriter& text(std::string_view value) {
         raw("\"");

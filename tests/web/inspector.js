@@ -37,7 +37,11 @@ function nativeStates(options = {}) {
           if (before) {
             state.last_call = 'last_call' in state ? state.last_call : before.last_call;
             state.display.graphics_calls ??= before.display.graphics_calls;
-            state.card = { active_voices: before.card.active_voices, mixing_rate_hz: before.card.mixing_rate_hz, ...state.card };
+            state.card = {
+              active_voices: before.card.active_voices,
+              mixing_rate_hz: before.card.mixing_rate_hz,
+              ...state.card,
+            };
           }
           before = state;
           for (const [number, fields] of Object.entries(state.card.voices))
