@@ -51,8 +51,9 @@ private:
         std::vector<machine::PaletteWrite> writesAfter;
         bool last = false;  // the file ends with it
     };
-    // Frames handed to the thread at once: about four seconds, a dozen handovers a run.
-    static constexpr std::size_t kFramesAtOnce = 256;
+    // Frames handed to the thread at once: half a second, few enough that
+    // both batches stay in the cores' caches.
+    static constexpr std::size_t kFramesAtOnce = 32;
     // Lines are written out once they make this many bytes: few writes, and
     // on a full disk all lines are kept but the last quarter megabyte's.
     static constexpr std::size_t kLinesAtOnce = 256 * 1024;
