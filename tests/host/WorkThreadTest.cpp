@@ -1,8 +1,11 @@
-// The state file's work thread: each piece of work runs once for each start,
-// on a thread of its own, done when wait returns; what it throws comes out
-// of wait, and the thread goes on working after it.
+// The state file's work thread: the pieces of work done in order, each
+// once, on a thread of its own, with no more of them waiting than asked and
+// all done once finish returns; what a piece throws comes out of the next
+// queue or finish, and the pieces after it are not done.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -11,31 +14,47 @@
 
 namespace {
 
-TEST(WorkThread, DoesEachStartsWorkOnItsOwnThreadAndPassesOnWhatItThrows) {
-    std::vector<int> done;
+TEST(WorkThread, DoesThePiecesInOrderOnItsOwnThreadWithAFewWaitingAtMost) {
+    constexpr std::size_t kDepth = 3;
+    std::vector<std::uint64_t> done;
+    std::atomic<std::uint64_t> queued = 0;
     std::thread::id worker;
-    bool fail = false;
-    host::WorkThread thread("test-work", [&] {
+    std::uint64_t mostWaiting = 0;
+    host::WorkThread thread("test-work", kDepth, [&](std::uint64_t number) {
         worker = std::this_thread::get_id();
-        if (fail) throw std::runtime_error("no room");
-        done.push_back(static_cast<int>(done.size()));
+        mostWaiting = std::max(mostWaiting, queued - number);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        done.push_back(number);
     });
-    for (int i = 0; i < 3; ++i) {
-        thread.wait();
-        thread.start();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(thread.next(), static_cast<std::uint64_t>(i));
+        ++queued;
+        thread.queue();
     }
-    thread.wait();
-    EXPECT_EQ(done, (std::vector<int>{0, 1, 2}));
+    thread.finish();
+    ASSERT_EQ(done.size(), 20u);
+    for (std::uint64_t i = 0; i < done.size(); ++i) EXPECT_EQ(done[i], i);
     EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_LE(mostWaiting, kDepth) << "the piece in progress and those queued behind it";
+}
 
-    fail = true;
-    thread.start();
-    EXPECT_THROW(thread.wait(), std::runtime_error);
-    thread.wait();  // thrown once
-    fail = false;
-    thread.start();
-    thread.wait();
-    EXPECT_EQ(done.size(), 4u);
+TEST(WorkThread, WhatAPieceThrowsComesOutOnceAndThePiecesAfterItAreNotDone) {
+    std::vector<std::uint64_t> done;
+    host::WorkThread thread("test-work", 2, [&](std::uint64_t number) {
+        if (number == 1) throw std::runtime_error("no room");
+        done.push_back(number);
+    });
+    thread.queue();
+    // Piece 1's failure comes out of whichever call finds it first.
+    EXPECT_THROW(
+        {
+            thread.queue();
+            thread.queue();
+            thread.finish();
+        },
+        std::runtime_error);
+    thread.finish();
+    EXPECT_EQ(done, std::vector<std::uint64_t>{0});
 }
 
 }  // namespace

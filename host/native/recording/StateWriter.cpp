@@ -40,58 +40,60 @@ void Keep(std::optional<std::string_view> from, std::optional<std::string>& into
 StateWriter::StateWriter(std::unique_ptr<OutputFile> file)
     : file_(std::move(file)), compression_(CompressionFor(file_->path())) {
     lines_.reserve(kLinesAtOnce + kLineRoom);
-    for (Batch* batch : {&filling_, &handed_}) batch->frames.resize(kFramesAtOnce);
+    for (Batch& batch : batches_) batch.frames.resize(kFramesAtOnce);
 }
 
 void StateWriter::stateAt(const machine::MachineState& state) {
+    Batch& batch = filling();
     if (!headerMade_) {
-        FrameStateJson::appendHeader(filling_.header, &state);
+        FrameStateJson::appendHeader(batch.header, &state);
         headerMade_ = true;
     }
-    KeptFrame& kept = filling_.frames[filling_.count++];
+    KeptFrame& kept = batch.frames[batch.count++];
     Keep(state, kept.state);
     const ProgramAtFrame program = program_ ? program_->now() : ProgramAtFrame{};
     Keep(program.scene, kept.scene);
     Keep(program.lastCall, kept.lastCall);
-    if (filling_.count == filling_.frames.size()) handOver();
+    if (batch.count == batch.frames.size()) handOver();
 }
 
 void StateWriter::ended(machine::MachineTime end, const std::vector<machine::PaletteWrite>& writesAfter) {
-    filling_.end = end;
-    filling_.writesAfter = writesAfter;
+    filling().end = end;
+    filling().writesAfter = writesAfter;
 }
 
 void StateWriter::finish() {
     // A file that covers no frame still says what it is.
-    if (!headerMade_) FrameStateJson::appendHeader(filling_.header, nullptr);
+    if (!headerMade_) FrameStateJson::appendHeader(filling().header, nullptr);
     headerMade_ = true;
-    filling_.last = true;
+    filling().last = true;
     handOver();
-    thread_.wait();
+    thread_.finish();
     file_->flush();
     file_->cutBackToLastWholeWrite();
     file_->commit();
 }
 
 void StateWriter::handOver() {
-    thread_.wait();
-    std::swap(filling_, handed_);
-    filling_.header.clear();
-    filling_.count = 0;
-    filling_.end.reset();
-    thread_.start();
+    thread_.queue();
+    // The batch to fill next, as the thread left it.
+    Batch& next = filling();
+    next.header.clear();
+    next.count = 0;
+    next.end.reset();
 }
 
-void StateWriter::writeBatch() {
-    lines_ += handed_.header;
-    for (std::size_t f = 0; f < handed_.count; ++f) {
-        const KeptFrame& frame = handed_.frames[f];
+void StateWriter::writeBatch(std::uint64_t number) {
+    const Batch& batch = batches_[number % kBatches];
+    lines_ += batch.header;
+    for (std::size_t f = 0; f < batch.count; ++f) {
+        const KeptFrame& frame = batch.frames[f];
         json_.append(lines_, frame.state, {.scene = frame.scene, .lastCall = frame.lastCall});
         // Whole lines only, so a write that went through whole ends on a line end.
         if (lines_.size() >= kLinesAtOnce) writeLines();
     }
-    if (handed_.end) FrameStateJson::appendEnd(lines_, *handed_.end, handed_.writesAfter);
-    if (!handed_.last) return;
+    if (batch.end) FrameStateJson::appendEnd(lines_, *batch.end, batch.writesAfter);
+    if (!batch.last) return;
     if (!lines_.empty()) writeLines();
     if (compression_) {
         compressed_.clear();

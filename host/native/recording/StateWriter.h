@@ -8,7 +8,9 @@
 // at a time, so a machine with a core to spare runs at nearly its pace
 // without the file.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,9 +53,11 @@ private:
         std::vector<machine::PaletteWrite> writesAfter;
         bool last = false;  // the file ends with it
     };
-    // Frames handed to the thread at once: half a second, few enough that
-    // both batches stay in the cores' caches.
+    // Frames handed to the thread at once (half a second), and the batches
+    // that may wait for it: few enough to stay in the cores' caches, enough
+    // that the run goes on while a write to a busy disk takes its time.
     static constexpr std::size_t kFramesAtOnce = 32;
+    static constexpr std::size_t kBatches = 8;
     // Lines are written out once they make this many bytes: few writes, and
     // on a full disk all lines are kept but the last quarter megabyte's.
     static constexpr std::size_t kLinesAtOnce = 256 * 1024;
@@ -61,23 +65,25 @@ private:
     // 0.7 KB, a whole one 9 KB; one that does not fit only makes the text grow).
     static constexpr std::size_t kLineRoom = 64 * 1024;
 
+    Batch& filling() { return batches_[thread_.next() % kBatches]; }
     void handOver();
-    // On the thread: the batch's lines, written out a block at a time.
-    void writeBatch();
+    // On the thread: batch `number`'s lines, written out a block at a time.
+    void writeBatch(std::uint64_t number);
     void writeLines();
 
     std::unique_ptr<OutputFile> file_;
     std::unique_ptr<StateCompression> compression_;  // none for a plain file
     const ProgramWatch* program_ = nullptr;
     bool headerMade_ = false;
-    Batch filling_;  // the run's
-    Batch handed_;   // the thread's
+    // The one the run fills, then those handed to the thread, by number.
+    std::array<Batch, kBatches> batches_;
     // The thread's: the lines not yet written out (the file takes them
     // without copying them) and their compressed form.
     FrameStateJson json_;
     std::string lines_;
     std::string compressed_;
-    WorkThread thread_{"plomf-state", [this] { writeBatch(); }};  // last: stopped before the rest goes
+    // Last: stopped before the rest goes.
+    WorkThread thread_{"plomf-state", kBatches, [this](std::uint64_t number) { writeBatch(number); }};
 };
 
 }  // namespace host
