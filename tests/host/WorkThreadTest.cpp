@@ -20,7 +20,7 @@ TEST(WorkThread, DoesThePiecesInOrderOnItsOwnThreadWithAFewWaitingAtMost) {
     std::atomic<std::uint64_t> queued = 0;
     std::thread::id worker;
     std::uint64_t mostWaiting = 0;
-    host::WorkThread thread("test-work", kDepth, [&](std::uint64_t number) {
+    host::WorkThread thread("test-work", kDepth, true, [&](std::uint64_t number) {
         worker = std::this_thread::get_id();
         mostWaiting = std::max(mostWaiting, queued - number);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -38,23 +38,28 @@ TEST(WorkThread, DoesThePiecesInOrderOnItsOwnThreadWithAFewWaitingAtMost) {
     EXPECT_LE(mostWaiting, kDepth) << "the piece in progress and those queued behind it";
 }
 
+// On its own thread or where it is queued.
 TEST(WorkThread, WhatAPieceThrowsComesOutOnceAndThePiecesAfterItAreNotDone) {
-    std::vector<std::uint64_t> done;
-    host::WorkThread thread("test-work", 2, [&](std::uint64_t number) {
-        if (number == 1) throw std::runtime_error("no room");
-        done.push_back(number);
-    });
-    thread.queue();
-    // Piece 1's failure comes out of whichever call finds it first.
-    EXPECT_THROW(
-        {
-            thread.queue();
-            thread.queue();
-            thread.finish();
-        },
-        std::runtime_error);
-    thread.finish();
-    EXPECT_EQ(done, std::vector<std::uint64_t>{0});
+    for (const bool ownThread : {true, false}) {
+        SCOPED_TRACE(ownThread ? "own thread" : "where queued");
+        std::vector<std::uint64_t> done;
+        host::WorkThread thread("test-work", 2, ownThread, [&](std::uint64_t number) {
+            if (number == 1) throw std::runtime_error("no room");
+            done.push_back(number);
+        });
+        thread.queue();
+        // Piece 1's failure comes out of whichever call finds it first.
+        EXPECT_THROW(
+            {
+                thread.queue();
+                thread.queue();
+                thread.finish();
+            },
+            std::runtime_error);
+        thread.queue();
+        thread.finish();
+        EXPECT_EQ(done, std::vector<std::uint64_t>{0});
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "host/common/FrameStateJson.h"
 #include "host/common/ProgramWatch.h"
 #include "host/native/outputs/OutputFile.h"
+#include "host/native/recording/PngFrameWriter.h"
 #include "host/native/recording/StateCompression.h"
 #include "host/native/recording/WorkThread.h"
 #include "machine/MachineState.h"
@@ -82,8 +83,10 @@ private:
     FrameStateJson json_;
     std::string lines_;
     std::string compressed_;
-    // Last: stopped before the rest goes.
-    WorkThread thread_{"plomf-state", kBatches, [this](std::uint64_t number) { writeBatch(number); }};
+    // Last, so it stops before the rest goes. A thread of its own only with
+    // another core to run on: on one it would only take turns with the run.
+    WorkThread thread_{"plomf-state", kBatches, UsableCores() > 1,
+                       [this](std::uint64_t number) { writeBatch(number); }};
 };
 
 }  // namespace host

@@ -7,8 +7,9 @@
 
 namespace host {
 
-WorkThread::WorkThread(const char* name, std::size_t depth, std::function<void(std::uint64_t)> work)
+WorkThread::WorkThread(const char* name, std::size_t depth, bool ownThread, std::function<void(std::uint64_t)> work)
     : depth_(depth), work_(std::move(work)) {
+    if (!ownThread) return;
     try {
         thread_ = std::thread([this] { workUntilStopped(); });
         ::pthread_setname_np(thread_.native_handle(), name);

@@ -3,8 +3,8 @@
 // thread that queues them goes on: the run hands the state file's frames
 // over a batch at a time, and the thread formats, compresses and writes
 // them out. A few may wait, so a slow write to the disk holds the run up
-// only once they are all queued. Without a thread to be had, the work is
-// done where it is queued.
+// only once they are all queued. On a single core, or without a thread to
+// be had, the work is done where it is queued.
 
 #include <condition_variable>
 #include <cstddef>
@@ -22,7 +22,8 @@ public:
     // `work` is given each piece's number, 0 first. A caller with `depth`
     // places for the pieces' data, one of them being filled, finds the next
     // free once queue() returns.
-    WorkThread(const char* name, std::size_t depth, std::function<void(std::uint64_t)> work);
+    // Without `ownThread` the work is done where it is queued.
+    WorkThread(const char* name, std::size_t depth, bool ownThread, std::function<void(std::uint64_t)> work);
     // Waits for the work queued.
     ~WorkThread();
     WorkThread(const WorkThread&) = delete;
