@@ -645,8 +645,7 @@ std::vector<Case> OutputCases() {
              },
          .check =
              [](const Scene& s) {
-                 // The header and whole frames' lines, as many as fitted (a quarter megabyte a write; the run writes
-                 // 0.6 MB).
+                 // The header and whole frames' lines, as many as fitted (64 kB a write; the run writes 2 MB).
                  const std::string states = ReadFile(s.out / "disk/s.jsonl");
                  EXPECT_TRUE(states.starts_with(R"({"schema":2,)") && states.ends_with("}}\n")) << "whole lines";
              },

@@ -1,9 +1,9 @@
 #pragma once
 // Numbered pieces of work done in order on a thread of their own, while the
-// thread that queues them goes on: the run hands the state file's frames
-// over a batch at a time, and the thread formats, compresses and writes
-// them out. A few may wait, so a slow write to the disk holds the run up
-// only once they are all queued. On a single core, or without a thread to
+// thread that queues them goes on: the run hands the state file's lines
+// over a block at a time, and the thread compresses and writes them out. A
+// few may wait, so a slow write to the disk holds the run up only once they
+// are all queued. On a single core, or without a thread to
 // be had, the work is done where it is queued.
 
 #include <condition_variable>
