@@ -67,8 +67,7 @@ private:
     std::string compressed_;  // the thread's
     // Last, so it stops before the rest goes. A thread of its own only with
     // another core to run on: on one it would only take turns with the run.
-    WorkThread thread_{"plomf-state", kBlocks, UsableCores() > 1,
-                       [this](std::uint64_t number) { writeBlock(number); }};
+    WorkThread thread_{"plomf-state", kBlocks, UsableCores() > 1, [this](std::uint64_t number) { writeBlock(number); }};
 };
 
 }  // namespace host
