@@ -46,6 +46,7 @@ public:
 
     // Text as it stands, such as a key with its punctuation: `,"name":`.
     JsonWriter& raw(std::string_view text) {
+        if (text.empty()) return *this;  // an empty view may hold no pointer, which memcpy must not get
         if (room() < text.size()) {
             flush();
             if (room() < text.size()) {
