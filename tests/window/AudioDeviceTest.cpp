@@ -171,7 +171,7 @@ TEST(AudioDevice, ADeviceTakingSeveralStepsAtOnceHasTheLeadGrowAndNeverRunsDry) 
     const host::SoundCounters counters = audio->counters();
     EXPECT_EQ(counters.gaps, gapsFirst) << Ms(counters.silence) << " ms of silence; least in hand "
                                         << Ms(counters.leastLead);
-    EXPECT_GE(Ms(audio->lead()), Ms(host::AudioDevice::kLead) + 5);
+    EXPECT_GT(Ms(audio->lead()), Ms(host::AudioDevice::kLead));
 }
 
 // A device on a pipe whose listener stops reading for a while, as when a

@@ -49,12 +49,13 @@ class AudioDevice final : public machine::AudioSink {
 public:
     // The sound kept mixed ahead of the device, its own buffer and the
     // server's not counted. It absorbs a late wake-up of the machine's
-    // thread, the server's buffer (30 ms) one of the device's: chosen by
-    // measuring the split between them as an ordinary user with every core
-    // busy twice over (bench/sound/README.md), where the machine's thread
-    // came up to 7 ms late and the device's asks up to 21 ms apart; from the
-    // card to the server's output then takes about 65 ms.
-    static constexpr machine::MachineTime kLead = 20 * machine::kMillisecond;
+    // thread, the server's buffer (30 ms) one of the device's. It is as long
+    // as that buffer because a device's thread woken as late as the buffer
+    // allows then takes that much at once: with every core busy twice over
+    // as an ordinary user (bench/sound/README.md) it woke 25 ms late and a
+    // 20 ms lead ran dry. From the card to the server's output that takes
+    // about 66 ms.
+    static constexpr machine::MachineTime kLead = 30 * machine::kMillisecond;
 
     // Opens the default device of the first driver that has one (48 kHz
     // 16-bit stereo asked for, any rate taken), playing silence until sound
