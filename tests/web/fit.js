@@ -10,6 +10,7 @@ const { describe, it } = require('node:test');
 const { browserAndSite, waitForState } = require('./browser.js');
 const { kTimeOfDay, nativeReference } = require('./native.js');
 const { sampledDifference } = require('./sampled.js');
+const { assertInside } = require('./placed.js');
 
 // Where the picture is, in CSS and device pixels, and how it is drawn.
 const placement = (page) =>
@@ -61,13 +62,7 @@ describe('fit', () => {
         await page.mouse.move(view.width / 2, view.height - 5);
         const placed = await placement(page);
         assert.ok(Math.abs(placed.scale - view.scale) < 1e-9, `scale ${placed.scale}, not ${view.scale}`);
-        assert.ok(
-          placed.left >= 0 &&
-            placed.top >= 0 &&
-            placed.right <= placed.viewportWidth + 1e-6 &&
-            placed.bottom <= placed.viewportHeight + 1e-6,
-          `the picture ${JSON.stringify(placed)} is inside the viewport`,
-        );
+        assertInside(placed, placed.viewportWidth, placed.viewportHeight, 'viewport');
         assert.ok(Math.abs(placed.width / placed.height - 4 / 3) < 0.01, `4:3, not ${placed.width}x${placed.height}`);
         // Centred, its corner on a CSS pixel that is a whole device pixel too (every 2nd at 1.5).
         assert.ok(

@@ -9,6 +9,7 @@ const { describe, it } = require('node:test');
 const { browserAndSite, waitForState } = require('./browser.js');
 const { kTimeOfDay, nativeReference } = require('./native.js');
 const { sampledDifference } = require('./sampled.js');
+const { assertInside } = require('./placed.js');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const kPhones = [
@@ -72,13 +73,7 @@ describe('touch', () => {
           const { picture } = placed;
           const filled = landscape ? picture.height / view.height : picture.width / view.width;
           assert.ok(filled >= 0.95, `the picture ${picture.width}x${picture.height} takes ${filled} of the screen`);
-          assert.ok(
-            picture.left >= 0 &&
-              picture.top >= 0 &&
-              picture.right <= view.width + 1e-6 &&
-              picture.bottom <= view.height + 1e-6,
-            `the picture ${JSON.stringify(picture)} is inside the screen`,
-          );
+          assertInside(picture, view.width, view.height, 'screen');
           if (landscape) {
             assert.ok(
               overlap(placed.bar, picture) <= picture.height / 4,
