@@ -333,8 +333,10 @@ describe('inspector', () => {
       await inspectorShowsFrame(page);
       const boxes = await page.evaluate(() => {
         const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+        const bar = box('bar');
         document.getElementById('bar').style.visibility = 'hidden';
         return {
+          bar,
           screen: box('screen'),
           inspector: box('inspector'),
           beam: box('beam'),
@@ -350,8 +352,13 @@ describe('inspector', () => {
         boxes.screen.left >= 0 && boxes.screen.top >= 0 && boxes.beam.right <= boxes.width,
         `the picture ${JSON.stringify(boxes.screen)} and its beam strip are inside the viewport`,
       );
+      // The player's bar between them, over neither.
       assert.ok(
-        boxes.inspector.top >= boxes.screen.bottom && boxes.inspector.height > 300,
+        boxes.bar.top >= boxes.screen.bottom - 0.5 && boxes.inspector.top >= boxes.bar.bottom - 0.5,
+        `the bar ${JSON.stringify(boxes.bar)} lies between the picture and the inspector`,
+      );
+      assert.ok(
+        boxes.inspector.height > boxes.height / 3,
         `the inspector ${JSON.stringify(boxes.inspector)} lies below the picture`,
       );
       const shot = await page.screenshot({ type: 'png' });
