@@ -96,7 +96,13 @@ describe('player', () => {
         const box = document.getElementById('timeline').getBoundingClientRect();
         return ((x - box.left) / box.width) * intro.timeline.end;
       }, to.x);
+      // The machine reaches the moment before the next animation frame puts its picture on the canvas.
       await page.waitForFunction((s) => intro.machineTime >= s - 0.05, { polling: 10, timeout: 5000 }, moment);
+      await page.waitForFunction(
+        (first) => intro.frame >= first,
+        { polling: 10, timeout: 5000 },
+        firstFrameFrom(moment) - 2,
+      );
       const frame = await page.evaluate(() => intro.frame);
       assert.ok(
         frameStart(frame) >= moment && frameStart(frame) < moment + 0.04,
