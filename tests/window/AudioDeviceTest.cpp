@@ -16,6 +16,7 @@
 #include "Sanitized.h"
 #include "host/IntroProcess.h"
 #include "host/native/sound/AudioDevice.h"
+#include "host/native/sound/DeviceWatch.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(StallingDevice, HandsThePaceToTheWallClockAndTheSoundIsResynchronisedOnce
     paced_->run(300 * kMillisecond);
     // Through the stall the machine went on at the wall clock's pace,
     // having waited for the device only as long as it takes to notice.
-    const double noticing = static_cast<double>(host::RealTimePacer::kLongestDeviceSilence.count());
+    const double noticing = static_cast<double>(host::DeviceWatch::kLongestDeviceSilence.count());
     EXPECT_GT(wallMs, 800) << "from machine time " << Ms(before) << " ms";
     EXPECT_LT(wallMs, 900 + noticing + (window_test::kSanitized ? 250 : 150));
     EXPECT_EQ(paced_->pacer().report().deviceStalls, 1);

@@ -9,17 +9,16 @@
 // the machine is behind, it runs on without sleeping until it has caught up;
 // after a stall of more than Pace::kLongestLag (the process stopped, the host busy)
 // the wall clock's present becomes the new starting point rather than racing
-// through the time lost. A device that is lost (SDL found it removed, or it
-// asked for nothing for a second: its sound server went away) is let go,
-// the wall clock paces the run, and a device is opened again every second
-// until one opens; its sound starts from the moment shown then.
+// through the time lost. The device's health (stalled, lost, opened again)
+// is its watch's to judge (DeviceWatch).
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "host/common/ClockPacer.h"
 #include "host/native/sound/AudioDevice.h"
+#include "host/native/sound/DeviceWatch.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
 #include "machine/MachineTime.h"
@@ -39,13 +38,6 @@ public:
     static constexpr machine::MachineTime kActionInterval = machine::kMillisecond;
     // Paced by the wall clock, how far machine time runs ahead of it.
     static constexpr machine::MachineTime kRealTimeLead = 40 * machine::kMillisecond;
-    // A device that asks for nothing this long has stalled (a suspended laptop, a server restart).
-    static constexpr std::chrono::milliseconds kLongestDeviceSilence{250};
-    // A device just started may take longer before it runs steadily.
-    static constexpr std::chrono::milliseconds kLongestDeviceStart{3000};
-    // A device stalled this long is lost; a lost device is tried again this often.
-    static constexpr std::chrono::milliseconds kLostAfterStall{1000};
-    static constexpr std::chrono::milliseconds kReopenInterval{1000};
 
     // Either output may be null: no window, or no sound.
     RealTimePacer(Window* window, AudioDevice* audio);
@@ -65,10 +57,10 @@ public:
 
     // The machine time of what is seen and heard now.
     machine::MachineTime shownMoment() const;
-    const PacingReport& report() const { return report_; }
+    PacingReport report() const { return {watch_ ? watch_->stalls() : 0, mostPictureLag_}; }
 
 private:
-    bool pacedBySound() const { return bySound_ && !deviceStalled_ && !deviceLost_; }
+    bool pacedBySound() const { return bySound_ && watch_->setsThePace(); }
     // The wall clock, its waits a sleep of at most kLongestSleep with the window serviced after it.
     HostClockNs reading() const override;
     void wait(machine::MachineTime atMost) override;
@@ -78,27 +70,16 @@ private:
     // Sleeps while `aheadBy` gives a time to wait, showing frames as they fall
     // due; a device that stops asking meanwhile hands the pace to the wall clock.
     void sleepWhileDeviceAhead(const std::function<machine::MachineTime()>& aheadBy);
-    // The device stopped asking: the wall clock goes on from what was heard.
-    void noteDeviceStalled();
-    // A lost device is let go, and another tried every kReopenInterval.
-    void watchDevice();
-    void noteDeviceLost();
-    void tryReopening();
     void serviceWindow();
 
     Window* window_;
     AudioDevice* audio_;
     machine::Machine* machine_ = nullptr;
     ClockPacer wallClock_{*this, kRealTimeLead, kRealTimeLead, kActionInterval};
+    std::optional<DeviceWatch> watch_;  // with a device
     bool bySound_ = false;
-    bool deviceStalled_ = false;
-    std::uint64_t asksAtStall_ = 0;
-    std::chrono::steady_clock::time_point stalledSince_;
-    bool deviceLost_ = false;
-    std::chrono::steady_clock::time_point nextReopen_;
-    std::chrono::steady_clock::time_point reopenedAt_;
     std::chrono::steady_clock::time_point nextEventLook_;
-    PacingReport report_;
+    machine::MachineTime mostPictureLag_ = 0;
 };
 
 }  // namespace host
