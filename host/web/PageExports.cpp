@@ -66,28 +66,28 @@ EMSCRIPTEN_KEEPALIVE const char* intro_read_parameters(const char* query) {
     return problem ? Handed(*problem) : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int intro_usage_exit_code() { return host::kExitUsage; }
-EMSCRIPTEN_KEEPALIVE int intro_autostart() { return ThePageRun().parameters().autostart ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_autostart() { return ThePageRun().setup().parameters().autostart ? 1 : 0; }
 // 1 fill, 0 whole pixels, -1 not given: the device's own.
 EMSCRIPTEN_KEEPALIVE int intro_fills() {
-    const std::optional<host::PictureScale>& scale = ThePageRun().parameters().scale;
+    const std::optional<host::PictureScale>& scale = ThePageRun().setup().parameters().scale;
     return scale ? *scale == host::PictureScale::Fill : -1;
 }
-EMSCRIPTEN_KEEPALIVE int intro_runs_to() { return ThePageRun().parameters().runTo ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_runs_to() { return ThePageRun().setup().parameters().runTo ? 1 : 0; }
 // Seconds of sound to keep for the tests, or -1.
 EMSCRIPTEN_KEEPALIVE double intro_record_audio_seconds() {
-    const std::optional<machine::MachineTime>& seconds = ThePageRun().parameters().recordAudio;
+    const std::optional<machine::MachineTime>& seconds = ThePageRun().setup().parameters().recordAudio;
     return seconds ? ToSeconds(*seconds) : -1;
 }
 
 // The run's seed: the local time of day, unless the parameters gave one.
 EMSCRIPTEN_KEEPALIVE void intro_prepare(int hour, int minute, int second, int hundredths) {
-    ThePageRun().prepare({static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
-                          static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(hundredths)});
+    ThePageRun().setup().prepare({static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
+                                  static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(hundredths)});
 }
 
 // Puts a file the page fetched onto the machine's drive, under its DOS name.
 EMSCRIPTEN_KEEPALIVE void intro_put_file(const char* dosName, const std::uint8_t* bytes, int size) {
-    ThePageRun().putFile(dosName, std::vector<std::uint8_t>(bytes, bytes + size));
+    ThePageRun().setup().putFile(dosName, std::vector<std::uint8_t>(bytes, bytes + size));
 }
 
 // ---- the runs
@@ -203,7 +203,7 @@ EMSCRIPTEN_KEEPALIVE void intro_set_muted(int muted) {
 }
 
 // Whether the page is inside another: a compact bar, and its events told to that page.
-EMSCRIPTEN_KEEPALIVE int intro_embeds() { return ThePageRun().parameters().embed ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_embeds() { return ThePageRun().setup().parameters().embed ? 1 : 0; }
 
 // The query of a link that opens the page on the frame shown, with every
 // parameter that is not the default. `fill`: 1 fill, 0 whole pixels, -1 the
@@ -218,16 +218,18 @@ EMSCRIPTEN_KEEPALIVE const char* intro_link_query(int fill, int inspecting) {
 // ---- the monitor look
 
 // The look of the page's `look` parameter, as the parameter reads ("exact" without one).
-EMSCRIPTEN_KEEPALIVE const char* intro_look_asked() { return Handed(host::LookText(ThePageRun().parameters().look)); }
+EMSCRIPTEN_KEEPALIVE const char* intro_look_asked() {
+    return Handed(host::LookText(ThePageRun().setup().parameters().look));
+}
 // The page shows the asked look (monitor 1) or the exact picture (0).
 EMSCRIPTEN_KEEPALIVE void intro_set_look(int monitor) {
-    host::web::ShowLook(monitor != 0, ThePageRun().parameters().look);
+    host::web::ShowLook(monitor != 0, ThePageRun().setup().parameters().look);
 }
 
 // ---- the inspector
 
 // Whether the page opens with the inspector (the parameter inspect).
-EMSCRIPTEN_KEEPALIVE int intro_inspects() { return ThePageRun().parameters().inspect ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int intro_inspects() { return ThePageRun().setup().parameters().inspect ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE void intro_set_inspecting(int open) { host::web::SetInspecting(open != 0); }
 // The state of the frame on the canvas as bytes (InspectedStateBytes), for the
 // page's models module to compute its view from (PageModels), or null when it

@@ -23,60 +23,45 @@ PageRun& ThePageRun() {
 }
 
 std::optional<std::string> PageRun::readParameters(std::string_view query) {
-    if (std::optional<std::string> problem = ReadPageParameters(query, parameters_)) return problem;
-    if (parameters_.mute) player_.ask(PlayerControl::ToggleMute);
+    if (std::optional<std::string> problem = setup_.readParameters(query)) return problem;
+    if (setup_.parameters().mute) player().ask(PlayerControl::ToggleMute);
     return std::nullopt;
-}
-
-void PageRun::prepare(machine::TimeOfDay now) {
-    seed_ = parameters_.machine.timeOfDay.value_or(now);
-    config_ = MachineConfigFor(parameters_.machine, seed_, {});
 }
 
 int PageRun::run(double outputRateHz) {
     keyboard_.releaseAll();
+    outputRateHz_ = outputRateHz;
     const std::optional<SeekTarget> target = firstTarget();
     replayed_ = true;
     ended_ = false;
-    const int exitCode = PlayWithSeeks(
-        target, [&](const std::optional<SeekTarget>& from) { return runFrom(outputRateHz, from); },
-        [](const SeekRequested&) {});
+    const int exitCode = play(target);
     ended_ = true;
-    player_.ended();
+    player().ended();
     return exitCode;
 }
 
-// One run of the program from the start, replayed up to `target` first;
-// returns its exit code, or leaves by SeekRequested.
-int PageRun::runFrom(double outputRateHz, const std::optional<SeekTarget>& target) {
-    const std::optional<SeekTarget>& runTo = parameters_.runTo;
+machine::Machine& PageRun::startRun(ProgramRun& run) {
+    const std::optional<SeekTarget>& runTo = setup_.parameters().runTo;
     audio_.reset();
-    if (!runTo) audio_.emplace(outputRateHz);
+    if (!runTo) audio_.emplace(outputRateHz_);
     PageAudio* const sound = audio_ ? &*audio_ : nullptr;
-    pacer_.emplace(sound, runTo, player_, keyboard_);
+    pacer_.emplace(sound, runTo, player(), keyboard_);
     frames_.restart();
-    PageConsoleText console;
-    ProgramRun program;
-    program.framePixels = machine::PixelOrder::RgbaBytes;
-    program.watchWith(player_, frames_, sound, scenes_, console);
+    static PageConsoleText console;
+    run.framePixels = machine::PixelOrder::RgbaBytes;
+    watch(run, frames_, sound, console);
     // None while the inspector is closed.
     FrameStates* const states = StatesForRun();
-    if (states) program.inspectWith(*states);
+    if (states) run.inspectWith(*states);
     // Unpaced to a moment, nothing seeks, so the graphics calls need not be told,
     // unless the inspector shows the last one.
-    program.traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo) || states;
-    machine::Machine& machine = program.build(config_, drive_, keyboard_);
-    // Left by the end or a seek, the run's machine is gone.
-    struct Forget {
-        machine::Machine*& machine;
-        ~Forget() { machine = nullptr; }
-    };
-    machine_ = &machine;
-    const Forget forget{machine_};
-    const int exitCode = program.run(target);
+    run.traceCalls = !runTo || std::holds_alternative<SceneStartTarget>(*runTo) || states;
+    return run.build(setup_.config(), setup_.drive(), keyboard_);
+}
+
+void PageRun::endRun(machine::Machine& machine, int) {
     pacer_->playOut();
     endTime_ = machine.now();
-    return exitCode;
 }
 
 // Where the page's next run starts: start-at for the first, a seek's target
@@ -84,9 +69,9 @@ int PageRun::runFrom(double outputRateHz, const std::optional<SeekTarget>& targe
 // replay that converts no pictures, up to a little before it; an end on the
 // way replays again to the last frames, so the last picture is shown.
 std::optional<SeekTarget> PageRun::firstTarget() {
-    const std::optional<SeekTarget> next = player_.takeNextStart();
-    std::optional<SeekTarget> target = replayed_ ? next : parameters_.startAt;
-    if (const std::optional<SeekTarget>& runTo = parameters_.runTo) {
+    const std::optional<SeekTarget> next = player().takeNextStart();
+    std::optional<SeekTarget> target = replayed_ ? next : setup_.parameters().startAt;
+    if (const std::optional<SeekTarget>& runTo = setup_.parameters().runTo) {
         target = *runTo;
         if (const auto* moment = std::get_if<machine::MachineTime>(&*runTo))
             target = *moment - std::min(*moment, PagePacer::kWholeFramesBefore);
@@ -108,14 +93,14 @@ const std::uint8_t* PageRun::takeFrame(machine::MachineTime outputLatency) {
     };
     if (ended_) return pictureOf(frames_.takeDue(~machine::MachineTime{0}));
     if (!pacer_ || !pacer_->attached()) return nullptr;  // replaying for a seek
-    if (player_.holding()) return pictureOf(frames_.takeDue(player_.shownMoment()));
+    if (player().holding()) return pictureOf(frames_.takeDue(player().shownMoment()));
     const machine::MachineTime shown = pacer_->shownMachineTime();
     return pictureOf(frames_.takeDue(shown - std::min(shown, outputLatency)));
 }
 
 std::string PageRun::linkQuery(const PageView& view) const {
     const std::optional<std::uint64_t> frame = frames_.shownNumber();
-    return PageLinkQuery(parameters_, seed_, frame ? machine::VgaDisplay::FrameMoment(*frame) : 0, view);
+    return setup_.linkQuery(frame ? machine::VgaDisplay::FrameMoment(*frame) : 0, view);
 }
 
 machine::MachineTime PageRun::pauseMoment() const {
@@ -125,7 +110,7 @@ machine::MachineTime PageRun::pauseMoment() const {
 
 void PageRun::showFrom(std::uint64_t first) {
     if (audio_) audio_->startAt(machine::VgaDisplay::FrameMoment(first));
-    pacer_->attach(*machine_, first);
+    pacer_->attach(*machine(), first);
 }
 
 void PageRun::hold(machine::MachineTime) {

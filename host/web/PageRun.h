@@ -1,42 +1,36 @@
 #pragma once
-// The page's one run of the intro and everything it keeps between the runs a
-// seek or a replay makes: the parameters, the seed, the drive, the keyboard,
-// the scenes learnt, the frames on their way to the canvas and the player.
-// It is the player's host: the page's clock paces the run, and the page
-// takes the frames and the sound from here.
+// The page's runs of the intro (the runs a person watches, WatchedRuns) and
+// what the page keeps between the runs a seek or a replay makes: what they
+// are made of (PageSetup), the keyboard and the frames on their way to the
+// canvas. It is the player's host: the page's clock paces the run, and the
+// page takes the frames and the sound from here.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/common/DueFrames.h"
-#include "host/common/Player.h"
-#include "host/common/ProgramRun.h"
-#include "host/common/SceneTimeline.h"
+#include "host/common/WatchedRuns.h"
 #include "host/web/PageAudio.h"
 #include "host/web/PageKeys.h"
 #include "host/web/PagePacer.h"
-#include "host/web/PageParameters.h"
+#include "host/web/PageSetup.h"
 #include "machine/Keyboard.h"
 #include "machine/Machine.h"
-#include "machine/RamDisk.h"
 
 namespace host::web {
 
-class PageRun final : private PlayerHost {
+class PageRun final : public WatchedRuns {
 public:
     // ---- before the first run
-    // Reads the page's URL query; the message for the first bad parameter, if any.
+    PageSetup& setup() { return setup_; }
+    const PageSetup& setup() const { return setup_; }
+    // Reads the page's URL query (PageSetup), the player muted if it says
+    // so; the message for the first bad parameter, if any.
     std::optional<std::string> readParameters(std::string_view query);
-    const PageParameters& parameters() const { return parameters_; }
-    // The run's seed: the local time of day `now`, unless the parameters gave one.
-    void prepare(machine::TimeOfDay now);
-    // Puts a file onto the machine's drive, under its DOS name.
-    void putFile(const char* dosName, std::vector<std::uint8_t> bytes) { drive_.put(dosName, std::move(bytes)); }
     // The whole run unseen, for its scenes' moments; returns its end.
-    machine::MachineTime learn() { return LearnTheRun(config_, drive_, scenes_); }
+    machine::MachineTime learn() { return WatchedRuns::learn(setup_.config(), setup_.drive()); }
 
     // ---- the runs
     // Runs the intro, replaying for each seek, and returns its exit code:
@@ -44,17 +38,12 @@ public:
     // after the end asked. Paced with sound at `outputRateHz`, or unpaced to
     // run-to and held there.
     int run(double outputRateHz);
-    Player& player() { return player_; }
-    const Player& player() const { return player_; }
-    const SceneTimeline& scenes() const { return scenes_; }
     // Whether a run is in progress (a replay for a seek too).
-    bool running() const { return machine_ && !ended_; }
-    // The machine of the run in progress, or null.
-    machine::Machine* machine() const { return machine_; }
+    bool running() const { return machine() != nullptr; }
     // A break key on the run in progress; none between the runs.
     void pressBreak(BreakKey key);
     // The machine time of what the page shows: the end, once the run ended.
-    machine::MachineTime momentOnPage() const { return ended_ ? endTime_ : player_.shownMoment(); }
+    machine::MachineTime momentOnPage() const { return ended_ ? endTime_ : player().shownMoment(); }
     // The newest frame due on the canvas (640x480 RGBA), or null. The sound
     // reaches the ear `outputLatency` after the page's clock, and so does
     // the picture; a paused run holds its frame.
@@ -65,7 +54,8 @@ public:
     std::string linkQuery(const PageView& view) const;
 
 private:
-    int runFrom(double outputRateHz, const std::optional<SeekTarget>& target);
+    machine::Machine& startRun(ProgramRun& run) override;
+    void endRun(machine::Machine& machine, int exitCode) override;
     std::optional<SeekTarget> firstTarget();
 
     machine::MachineTime shownMoment() const override { return pacer_->shownMachineTime(); }
@@ -77,14 +67,10 @@ private:
     void waitWhileHeld() override;
     void resume(machine::MachineTime, machine::MachineTime now) override { pacer_->startClockAt(now); }
 
-    PageParameters parameters_;
-    machine::TimeOfDay seed_;  // the local time at the page's start, unless time-of-day was given
-    machine::MachineConfig config_;
-    machine::RamDisk drive_;
+    PageSetup setup_;
     machine::Keyboard keyboard_;
     DueFrames frames_;
-    SceneTimeline scenes_;  // learnt by the first run, kept by replays
-    Player player_{*this, scenes_};
+    double outputRateHz_ = 0;
     bool replayed_ = false;  // a run has been made: start-at counts only for the first
     bool ended_ = false;
     machine::MachineTime endTime_ = 0;
@@ -92,7 +78,6 @@ private:
     // is left as the run goes, reads what was shown from the pacer.
     std::optional<PageAudio> audio_;
     std::optional<PagePacer> pacer_;
-    machine::Machine* machine_ = nullptr;  // the run in progress
 };
 
 PageRun& ThePageRun();

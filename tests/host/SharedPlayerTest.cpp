@@ -1,5 +1,5 @@
-// The player every host shares, on the real program without a display: a
-// fake host whose clock follows the machine a lead behind, which waits not
+// The player every host shares and the runs it watches, on the real program
+// without a display: a fake host whose clock follows the machine a lead behind, which waits not
 // at all, and whose person asks for controls at moments of the clock, while
 // the run holds, and while a replay runs. What a hold shows is compared
 // with the frames of an unseeked run.
@@ -17,6 +17,7 @@
 #include "host/common/DueFrames.h"
 #include "host/common/Player.h"
 #include "host/common/ProgramRun.h"
+#include "host/common/WatchedRuns.h"
 #include "host/native/files/HostDrive.h"
 #include "machine/VgaDisplay.h"
 
@@ -59,7 +60,7 @@ struct Hold {
     std::uint64_t digest;  // of its picture
 };
 
-class Rig final : public host::PlayerHost {
+class Rig final : public host::WatchedRuns {
 public:
     // Controls the person asks for once the clock reaches a moment.
     std::multimap<MachineTime, PlayerControl> atMoments;
@@ -74,7 +75,7 @@ public:
     // The run ends (Ctrl-C) once this many runs have been shown from a frame.
     std::size_t endAfterShowing = 1000;
 
-    host::Player player{*this, scenes};
+    host::Player& player = WatchedRuns::player();
     std::vector<MachineTime> askedAt;      // the frame shown when the controls at moments were asked
     std::vector<std::uint64_t> shownFrom;  // each run's first frame shown
     std::vector<Hold> holds;
@@ -83,33 +84,37 @@ public:
     std::string title;
     std::string titleHeld;  // the title the last hold showed
     int runs = 0;
+    std::vector<const machine::Machine*> built;    // each run's machine
+    std::vector<const machine::Machine*> shownOn;  // the machine known when each run was shown
+    std::vector<MachineTime> leftAt;               // where each run a seek left had got to
+    bool machineKnownWhenLeft = false;
 
     int play(std::optional<SeekTarget> start = std::nullopt) {
-        return host::PlayWithSeeks(
-            start, [this](const std::optional<SeekTarget>& target) { return runFrom(target); },
-            [](const host::SeekRequested&) {});
+        return WatchedRuns::play(start, [this](const host::SeekRequested& seek) {
+            leftAt.push_back(seek.at);
+            machineKnownWhenLeft = machineKnownWhenLeft || machine();
+        });
     }
 
 private:
-    int runFrom(const std::optional<SeekTarget>& target) {
+    machine::Machine& startRun(host::ProgramRun& run) override {
         ++runs;
-        host::HostDrive drive(host_test::BuildDir(), std::nullopt);
+        drive_.emplace(host_test::BuildDir(), std::nullopt);
         frames_.restart();
-        host::ProgramRun run;
-        machine::ConsoleSink console;
-        run.watchWith(player, frames_, nullptr, scenes, console);
-        machine_ = &run.build(Config(), drive, keyboard_);
+        watch(run, frames_, nullptr, console_);
         keyboard_.releaseAll();
         replayLooked_ = false;
-        const int exitCode = run.run(target);
-        // Played out: the end is shown.
-        clock_ = machine_->now();
-        return exitCode;
+        machine::Machine& machine = run.build(Config(), *drive_, keyboard_);
+        built.push_back(&machine);
+        return machine;
     }
+    // Played out: the end is shown.
+    void endRun(machine::Machine& machine, int) override { clock_ = machine.now(); }
 
     MachineTime shownMoment() const override { return clock_; }
     void showFrom(std::uint64_t first) override {
         shownFrom.push_back(first);
+        shownOn.push_back(machine());
         clock_ = VgaDisplay::FrameMoment(first);
         if (shownFrom.size() >= endAfterShowing) keyboard_.pressCtrlC();
     }
@@ -157,10 +162,10 @@ private:
     void gainChanged(double gain) override { gains.push_back(gain); }
     void titleChanged(const std::string& text) override { title = text; }
 
-    host::SceneTimeline scenes;
+    std::optional<host::HostDrive> drive_;
+    machine::ConsoleSink console_;
     host::DueFrames frames_;
     machine::Keyboard keyboard_;
-    machine::Machine* machine_ = nullptr;
     MachineTime clock_ = 0;
     bool replayLooked_ = false;
 };
@@ -220,6 +225,23 @@ TEST_F(SharedPlayer, SeeksAndStepsWhilePausedLandPausedOnTheUnseekedFrames) {
     EXPECT_EQ(rig.runs, 5) << "one run for each seek and step";
     // The pause key went on; the last hold ended with the run.
     EXPECT_EQ(rig.resumes, (std::vector<MachineTime>{rig.holds[4].moment, rig.holds[5].moment}));
+}
+
+// Every run, the first and each replay, is on a machine of its own, the one
+// the host knows while the run is in progress; a seek leaving a run is heard
+// with the moment it had reached, the run's machine forgotten by then.
+TEST_F(SharedPlayer, EachRunIsOnItsOwnMachineKnownWhileItRunsAndASeekLeavingItIsHeard) {
+    Rig rig;
+    rig.atMoments.emplace(2 * kSecond, PlayerControl::SeekForward);
+    rig.endAfterShowing = 2;
+    EXPECT_EQ(rig.play(), 255);
+    EXPECT_EQ(rig.runs, 2);
+    EXPECT_EQ(rig.shownOn, rig.built) << "each run shown on the machine it was built on";
+    ASSERT_EQ(rig.leftAt.size(), 1u);
+    EXPECT_GE(rig.leftAt[0], 2 * kSecond + kLead) << "the machine of the run left ran a lead ahead of the clock";
+    EXPECT_LT(rig.leftAt[0], 2 * kSecond + kLead + 2 * host::kSeekStep);
+    EXPECT_FALSE(rig.machineKnownWhenLeft);
+    EXPECT_EQ(rig.machine(), nullptr) << "no run in progress after the last";
 }
 
 // A step while playing pauses on the next frame; the title says where.

@@ -76,8 +76,7 @@ void RealTimePacer::sleepWhileDeviceAhead(const std::function<machine::MachineTi
 
 void RealTimePacer::serviceWindow() {
     const machine::MachineTime shown = shownMoment();
-    if (machine_ && shown > machine_->now())
-        mostPictureLag_ = std::max(mostPictureLag_, shown - machine_->now());
+    if (machine_ && shown > machine_->now()) mostPictureLag_ = std::max(mostPictureLag_, shown - machine_->now());
     if (!window_) return;
     window_->presentDue(shown);
     const auto now = std::chrono::steady_clock::now();

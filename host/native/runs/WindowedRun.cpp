@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "host/common/ProgramRun.h"
 #include "host/native/files/DriveDiagnostics.h"
-#include "host/native/files/HostDrive.h"
 #include "host/native/keys/HostKeyboard.h"
 #include "host/native/timing/RunTimings.h"
 #include "host/native/window/Screenshot.h"
@@ -27,46 +25,44 @@ WindowedRun::WindowedRun(const Options& options, const machine::MachineConfig& c
       files_(files),
       console_(console),
       pacer_(&window, sound) {
-    if (options.mute) player_.ask(PlayerControl::ToggleMute);
-    window_.chooseVoicesIn(&player_.heardVoices());
-    gainChanged(player_.volume().gain());
+    if (options.mute) player().ask(PlayerControl::ToggleMute);
+    window_.chooseVoicesIn(&player().heardVoices());
+    gainChanged(player().volume().gain());
 }
 
 int WindowedRun::run() {
     {
         // The run unseen first, for the end and the tenths of it (it takes milliseconds).
         HostDrive drive(options_.dosDirectory, options_.driveC);
-        player_.setRunLength(LearnTheRun(config_, drive, scenes_));
+        player().setRunLength(learn(config_, drive));
     }
-    const int exitCode = PlayWithSeeks(
-        options_.startAt, [this](const std::optional<SeekTarget>& target) { return runFrom(target); },
-        [this](const SeekRequested& seek) { finishFiles(seek.at); });
+    const int exitCode = play(options_.startAt, [this](const SeekRequested& seek) { finishFiles(seek.at); });
     LogSoundAndPacing(sound_, pacer_.report());
     return exitCode;
 }
 
-int WindowedRun::runFrom(const std::optional<SeekTarget>& target) {
+machine::Machine& WindowedRun::startRun(ProgramRun& run) {
     // A fresh drive too: the run left may have had files open.
-    HostDrive drive(options_.dosDirectory, options_.driveC);
+    drive_.emplace(options_.dosDirectory, options_.driveC);
     window_.restart();
-    ProgramRun run;
     if (!filesFinished_) files_.connectTo(run.frames, run.audio, run.trace, run.states);
-    run.watchWith(player_, window_, sound_, scenes_, console_);
+    watch(run, window_, sound_, console_);
     // The window keeps the last frames' states, so the inspector opens on any frame at once.
     run.inspectWith(window_.inspectorStates());
-    machine::Machine& machine = run.build(config_, drive, HostKeyboard());
+    machine::Machine& machine = run.build(config_, *drive_, HostKeyboard());
     window_.inspectorStates().readSamplesFrom(machine.card() ? machine.card()->memory().bytes() : nullptr);
-    machine_ = &machine;
-    const int exitCode = run.run(target);
-    ExplainFailedOpens(exitCode, drive);
+    return machine;
+}
+
+void WindowedRun::endRun(machine::Machine& machine, int exitCode) {
+    ExplainFailedOpens(exitCode, *drive_);
     pacer_.playOut();
     finishFiles(machine.now());
     window_.inspectorStates().readSamplesFrom(nullptr);
-    return exitCode;
 }
 
 void WindowedRun::takeControls() {
-    if (window_.takeVoicesChosen()) player_.heardVoicesSet();
+    if (window_.takeVoicesChosen()) player().heardVoicesSet();
     while (const std::optional<PlayerControl> control = window_.takeControl()) take(*control);
 }
 
@@ -74,11 +70,11 @@ void WindowedRun::take(PlayerControl control) {
     if (control == PlayerControl::SaveScreenshot) {
         if (const std::vector<std::uint32_t>* shown = window_.shownPicture())
             std::fprintf(stderr, "%s\n",
-                         SaveScreenshot(*shown, ScreenshotName(ShownFrameMoment(player_.shownMoment()))).c_str());
+                         SaveScreenshot(*shown, ScreenshotName(ShownFrameMoment(player().shownMoment()))).c_str());
         return;
     }
     if (Seeks(control) || Steps(control)) seekAsked_ = std::chrono::steady_clock::now();
-    player_.ask(control);
+    player().ask(control);
 }
 
 void WindowedRun::showFrom(std::uint64_t first) {
@@ -86,7 +82,7 @@ void WindowedRun::showFrom(std::uint64_t first) {
     const machine::MachineTime from = machine::VgaDisplay::FrameMoment(first);
     if (sound_) sound_->restartAt(from);
     // The card's output paces the run; a machine without one is paced by the wall clock.
-    pacer_.attach(*machine_, from, sound_ && machine_->card());
+    pacer_.attach(*machine(), from, sound_ && machine()->card());
 }
 
 void WindowedRun::keepPace(machine::MachineTime now) {
@@ -114,9 +110,9 @@ void WindowedRun::waitWhileHeld() {
     if (const std::optional<PlayerControl> control = window_.waitForKey())
         take(*control);
     else if (window_.takeVoicesChosen())
-        player_.heardVoicesSet();
+        player().heardVoicesSet();
     else
-        player_.setPaused(false);
+        player().setPaused(false);
 }
 
 void WindowedRun::resume(machine::MachineTime heldAt, machine::MachineTime) {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <optional>
 
-#include "host/common/Player.h"
-#include "host/common/SceneTimeline.h"
+#include "host/common/WatchedRuns.h"
 #include "host/native/cli/Options.h"
+#include "host/native/files/HostDrive.h"
 #include "host/native/pacing/RealTimePacer.h"
 #include "host/native/runs/GatedFiles.h"
 #include "host/native/sound/AudioDevice.h"
@@ -17,7 +17,7 @@
 
 namespace host {
 
-class WindowedRun final : private PlayerHost {
+class WindowedRun final : public WatchedRuns {
 public:
     // `sound` may be null: no sound device.
     WindowedRun(const Options& options, const machine::MachineConfig& config, Window& window, AudioDevice* sound,
@@ -32,7 +32,8 @@ public:
     int run();
 
 private:
-    int runFrom(const std::optional<SeekTarget>& target);
+    machine::Machine& startRun(ProgramRun& run) override;
+    void endRun(machine::Machine& machine, int exitCode) override;
     // The controls the window's keys asked for go to the player; the window's own it does itself.
     void takeControls();
     void take(PlayerControl control);
@@ -58,10 +59,7 @@ private:
     GatedFiles& files_;
     machine::ConsoleSink& console_;
     RealTimePacer pacer_;
-    SceneTimeline scenes_;
-    Player player_{*this, scenes_};
-
-    machine::Machine* machine_ = nullptr;  // the run in progress
+    std::optional<HostDrive> drive_;  // the run's
     bool filesFinished_ = false;
     std::chrono::steady_clock::time_point nextLook_;                  // at the window's keys while replaying
     std::optional<std::chrono::steady_clock::time_point> seekAsked_;  // until the seek's first frame shows
