@@ -2,8 +2,7 @@
 
 namespace host {
 
-int WatchedRuns::play(const std::optional<SeekTarget>& start,
-                      const std::function<void(const SeekRequested&)>& left) {
+int WatchedRuns::play(const std::optional<SeekTarget>& start, const std::function<void(const SeekRequested&)>& left) {
     return PlayWithSeeks(
         start, [this](const std::optional<SeekTarget>& target) { return runFrom(target); },
         [&left](const SeekRequested& seek) {

@@ -73,7 +73,7 @@ void WindowedRun::take(PlayerControl control) {
                          SaveScreenshot(*shown, ScreenshotName(ShownFrameMoment(player().shownMoment()))).c_str());
         return;
     }
-    if (Seeks(control) || Steps(control)) seekAsked_ = std::chrono::steady_clock::now();
+    if (Seeks(control) || Steps(control)) seekLatency_.asked();
     player().ask(control);
 }
 
@@ -87,7 +87,7 @@ void WindowedRun::showFrom(std::uint64_t first) {
 
 void WindowedRun::keepPace(machine::MachineTime now) {
     pacer_.clockAdvanced(now);
-    noteSeekShown();
+    seekLatency_.shown(window_.shownFrameStart().has_value());
     takeControls();
 }
 
@@ -101,7 +101,7 @@ void WindowedRun::replaying() {
 
 void WindowedRun::hold(machine::MachineTime moment) {
     window_.presentDue(moment);
-    noteSeekShown();
+    seekLatency_.shown(window_.shownFrameStart().has_value());
     if (sound_) sound_->setPaused(true);
 }
 
@@ -122,12 +122,6 @@ void WindowedRun::resume(machine::MachineTime heldAt, machine::MachineTime) {
 
 void WindowedRun::gainChanged(double gain) {
     if (sound_) sound_->setGain(gain);
-}
-
-void WindowedRun::noteSeekShown() {
-    if (!seekAsked_ || !window_.shownFrameStart()) return;
-    LogSeekShown(*seekAsked_);
-    seekAsked_.reset();
 }
 
 void WindowedRun::finishFiles(machine::MachineTime end) {

@@ -12,6 +12,7 @@
 #include "host/native/pacing/RealTimePacer.h"
 #include "host/native/runs/GatedFiles.h"
 #include "host/native/sound/AudioDevice.h"
+#include "host/native/timing/RunTimings.h"
 #include "host/native/window/Window.h"
 #include "machine/Machine.h"
 
@@ -48,8 +49,6 @@ private:
     void gainChanged(double gain) override;
     void titleChanged(const std::string& title) override { window_.setTitle(title); }
 
-    // With INTRO_TIMING, the time from a seek's key to its first frame shown.
-    void noteSeekShown();
     void finishFiles(machine::MachineTime end);
 
     const machine::MachineConfig& config_;
@@ -61,8 +60,8 @@ private:
     RealTimePacer pacer_;
     std::optional<HostDrive> drive_;  // the run's
     bool filesFinished_ = false;
-    std::chrono::steady_clock::time_point nextLook_;                  // at the window's keys while replaying
-    std::optional<std::chrono::steady_clock::time_point> seekAsked_;  // until the seek's first frame shows
+    std::chrono::steady_clock::time_point nextLook_;  // at the window's keys while replaying
+    SeekLatency seekLatency_;                         // told with INTRO_TIMING
 };
 
 }  // namespace host

@@ -11,9 +11,11 @@ double Ms(machine::MachineTime duration) { return static_cast<double>(duration) 
 
 }  // namespace
 
-void LogSeekShown(std::chrono::steady_clock::time_point asked) {
+void SeekLatency::shown(bool frameShown) {
+    if (!asked_ || !frameShown) return;
+    const auto took = std::chrono::steady_clock::now() - *asked_;
+    asked_.reset();
     if (!TimingWanted()) return;
-    const auto took = std::chrono::steady_clock::now() - asked;
     std::fprintf(stderr, "plomf: seek shown after %.1f ms\n", std::chrono::duration<double, std::milli>(took).count());
 }
 
