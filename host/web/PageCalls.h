@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "machine/Sinks.h"
+
 namespace host::web {
 
 // The page's clock in seconds: the audio output's clock once sound plays,
@@ -15,6 +17,11 @@ double BrowserSeconds();
 // Interleaved stereo samples, -1 to 1, at the output's rate.
 void HandAudioToPage(const float* interleaved, std::size_t frames);
 void WriteToPageConsole(std::string_view text);
+// The program's DOS screen text, to the page's console.
+class PageConsole final : public machine::ConsoleSink {
+public:
+    void written(std::string_view text) override { WriteToPageConsole(text); }
+};
 // The run holds at its run-to moment.
 void TellPageHeld();
 // Hands control back to the browser for about `milliseconds` (0: just once round its event loop).

@@ -7,15 +7,6 @@
 #include "machine/VgaDisplay.h"
 
 namespace host::web {
-namespace {
-
-// The program's DOS screen text.
-class PageConsoleText final : public machine::ConsoleSink {
-public:
-    void written(std::string_view text) override { WriteToPageConsole(text); }
-};
-
-}  // namespace
 
 PageRun& ThePageRun() {
     static PageRun run;
@@ -47,7 +38,7 @@ machine::Machine& PageRun::startRun(ProgramRun& run) {
     PageAudio* const sound = audio_ ? &*audio_ : nullptr;
     pacer_.emplace(sound, runTo, player(), keyboard_);
     frames_.restart();
-    static PageConsoleText console;
+    static PageConsole console;
     run.framePixels = machine::PixelOrder::RgbaBytes;
     watch(run, frames_, sound, console);
     // None while the inspector is closed.
