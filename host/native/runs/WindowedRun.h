@@ -25,8 +25,6 @@ public:
                 GatedFiles& files, machine::ConsoleSink& console);
     // The window outlives the run: its clicks choose no voices any more.
     ~WindowedRun() { window_.chooseVoicesIn(nullptr); }
-    WindowedRun(const WindowedRun&) = delete;
-    WindowedRun& operator=(const WindowedRun&) = delete;
 
     // Runs the program until it ends, replaying it for every seek; the files
     // are finished and the last sound played. Returns the exit code.
