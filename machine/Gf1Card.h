@@ -64,12 +64,11 @@
 #include "machine/Gf1Memory.h"
 #include "machine/Gf1MixingClock.h"
 #include "machine/Gf1Voice.h"
+#include "machine/MachineState.h"
 #include "machine/PortBus.h"
 #include "machine/Sinks.h"
 
 namespace machine {
-
-struct CardState;
 
 class Gf1Card final : public PortDevice {
 public:
@@ -119,7 +118,8 @@ public:
     std::uint64_t portAccesses() const { return portAccesses_; }
     // Gf1CardState.cpp: mixes every sample before `at` (handing none to the
     // sink yet) and describes the voices as they stand then; leaves the
-    // port accesses and the output to the caller.
+    // port accesses and the output to the caller. Only the voices that may
+    // have changed since the last description are described again.
     void describeAt(MachineTime at, CardState& state);
 
 private:
@@ -193,6 +193,12 @@ private:
     std::array<std::vector<StereoSample>, kVoices>* keptVoices_ = nullptr;
     std::vector<std::int32_t> voiceMix_;  // one voice's output, for keptVoices_
     std::uint64_t portAccesses_ = 0;
+    // Each voice as describeAt last gave it, at that mixing rate, and the
+    // voices that may have changed since: those a register write reached and
+    // those that were moving (one that stands still starts only by a write).
+    std::array<VoiceState, kVoices> described_{};
+    double describedRateHz_ = 0;
+    std::uint32_t undescribed_ = kEveryVoice;
 };
 
 }  // namespace machine

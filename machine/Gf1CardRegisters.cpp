@@ -41,6 +41,7 @@ std::uint16_t Gf1Card::readData(DataLane lane) const {
 
 void Gf1Card::writeRegister(std::uint8_t number, std::uint16_t value) {
     Gf1Voice& voice = selectedVoice();
+    undescribed_ |= 1u << (voiceSelect_ & 0x1F);  // a card-wide register too: a bit more described than need be
     switch (static_cast<Gf1Register>(number)) {
         // Voice registers, on the selected voice.
         case Gf1Register::VoiceControl: voice.control = WrittenControl(value); break;
@@ -102,6 +103,7 @@ std::uint16_t Gf1Card::readRegister(std::uint8_t number) const {
 
 void Gf1Card::resetChip() {
     voices_.fill(Gf1Voice{});
+    undescribed_ = kEveryVoice;
     setActiveVoices(0xC0 | (Gf1MixingClock::kFewestVoices - 1));
     dmaControl_ = 0;
     timerControl_ = 0;

@@ -39,7 +39,17 @@ void Gf1Card::describeAt(MachineTime at, CardState& state) {
     syncTo(at);
     state.activeVoices = clock_.voices();
     state.mixingRateHz = clock_.rateHz();
-    for (std::size_t v = 0; v < voices_.size(); ++v) state.voices[v] = Described(voices_[v], state.mixingRateHz);
+    // The pitch is in the mixing rate's terms.
+    if (state.mixingRateHz != describedRateHz_) undescribed_ = kEveryVoice;
+    describedRateHz_ = state.mixingRateHz;
+    std::uint32_t moving = 0;
+    for (std::size_t v = 0; v < voices_.size(); ++v) {
+        const Gf1Voice& voice = voices_[v];
+        if (undescribed_ >> v & 1) described_[v] = Described(voice, state.mixingRateHz);
+        if (voice.playing() || voice.ramping()) moving |= 1u << v;
+    }
+    undescribed_ = moving;
+    state.voices = described_;
 }
 
 }  // namespace machine
