@@ -46,7 +46,7 @@ const std::vector<Step>& Steps() {
              Voice(p, 0, 0x08, 100, 9000, 1024);  // a forward loop
              Voice(p, 2, 0x00, 0, 2000, 900);     // a one-shot, over in about 0.1 s
              p.selectVoice(5);                    // a ramp alone, up to its end
-             p.write8(0x06, 0x43);  // a step of 3 every 8 ticks: over in about 0.2 s
+             p.write8(0x06, 0x43);                // a step of 3 every 8 ticks: over in about 0.2 s
              p.write8(0x07, 0x10);
              p.write8(0x08, 0xE0);
              p.write8(0x0D, 0x00);
