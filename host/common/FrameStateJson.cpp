@@ -140,7 +140,14 @@ void FrameStateJson::append(std::string& line, const machine::MachineState& stat
     begun_ = true;
     JsonWriter json(line);
     json.raw(R"({"frame":)").number(state.frame).raw(R"(,"time_ns":)").number(state.time);
-    json.raw(R"(,"state_ns":)").number(state.takenAt).raw(R"(,"scene":)").textOrNull(program.scene);
+    json.raw(R"(,"state_ns":)").number(state.takenAt).raw(R"(,"scene":)");
+    if (!sceneMade_ || program.scene != scene_) {
+        scene_ = program.scene;
+        sceneText_.clear();
+        JsonWriter(sceneText_).textOrNull(program.scene);
+        sceneMade_ = true;
+    }
+    json.raw(sceneText_);
     if (whole || program.lastCall != lastCall_) {
         json.raw(R"(,"last_call":)").textOrNull(program.lastCall);
         if (program.lastCall)

@@ -70,9 +70,12 @@ private:
     double mixingRateHz_ = 0;
     std::array<machine::VoiceState, 32> voices_{};
     // Text that most lines repeat, kept with what it was made from: the
-    // palette's entries and colours (they stand still between palette
-    // writes), and each voice as the last whole line wrote it (most voices
-    // never move).
+    // scene's, the palette's entries and colours (they stand still between
+    // palette writes), and each voice as the last whole line wrote it (most
+    // voices never move).
+    bool sceneMade_ = false;
+    std::optional<std::string> scene_;
+    std::string sceneText_;
     std::array<std::uint8_t, machine::VgaDisplay::kPaletteEntries> paletteEntries_{};
     std::array<machine::Rgb6, machine::VgaDisplay::kPaletteEntries> paletteColours_{};
     std::string paletteText_;

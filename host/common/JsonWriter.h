@@ -6,7 +6,6 @@
 // that reads back to them (where the standard library lacks std::to_chars
 // for doubles, the web build's, by the host's ShortestDouble).
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,27 +14,13 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <version>
 
 #include "host/common/FrameStateJson.h"
 
 namespace host {
 
 // The shortest fixed text that reads back to `value`, always with a fraction.
-inline char* AppendDouble(char* first, char* last, double value) {
-#if defined(__cpp_lib_to_chars)
-    char* end = std::to_chars(first, last, value, std::chars_format::fixed).ptr;
-#else
-    // This standard library (the web build's) has no std::to_chars for
-    // doubles: the host has the shortest form (fixed for the values here).
-    char* end = ShortestDouble(first, last, value);
-#endif
-    if (std::find_if(first, end, [](char c) { return c == '.' || c == 'e'; }) == end && end + 2 <= last) {
-        *end++ = '.';
-        *end++ = '0';
-    }
-    return end;
-}
+char* AppendDouble(char* first, char* last, double value);
 
 class JsonWriter {
 public:
@@ -47,13 +32,7 @@ public:
     // Text as it stands, such as a key with its punctuation: `,"name":`.
     JsonWriter& raw(std::string_view text) {
         if (text.empty()) return *this;  // an empty view may hold no pointer, which memcpy must not get
-        if (room() < text.size()) {
-            flush();
-            if (room() < text.size()) {
-                out_ += text;
-                return *this;
-            }
-        }
+        if (room() < text.size()) return rawBeyondRoom(text);
         std::memcpy(at_, text.data(), text.size());
         at_ += text.size();
         return *this;
@@ -111,6 +90,8 @@ public:
 private:
     static constexpr std::size_t kLongestNumber = 48;  // a double's shortest fixed form here, ".0" included
     std::size_t room() const { return static_cast<std::size_t>(std::end(buffer_) - at_); }
+    // Kept apart, so the usual case is small enough to be inlined everywhere.
+    JsonWriter& rawBeyondRoom(std::string_view text);
 
     std::string& out_;
     char buffer_[2048];

@@ -157,6 +157,27 @@ TEST(FrameStateJson, ALaterLineListsOnlyWhatChangedAndAWholeLineEverySecond) {
     EXPECT_NE(voices[60].find(R"("3":{"running":false,"address":160.5,)"), std::string::npos) << "not the first's";
 }
 
+// Every line gives the scene, which one serializer writes from text it
+// keeps while the scene lasts.
+TEST(FrameStateJson, EachLineGivesItsOwnScene) {
+    const std::string again = "spoke wheels";  // the same text held elsewhere
+    const std::pair<std::optional<std::string_view>, std::string_view> scenes[] = {
+        {std::nullopt, "null"},
+        {"start-up", R"("start-up")"},
+        {"spoke wheels", R"("spoke wheels")"},
+        {again, R"("spoke wheels")"},
+        {std::nullopt, "null"},
+        {"say \"hi\"", R"("say \"hi\"")"},
+        {"", R"("")"},
+    };
+    host::FrameStateJson serializer;
+    for (const auto& [scene, json] : scenes) {
+        std::string line;
+        serializer.append(line, {}, {.scene = scene, .lastCall = std::nullopt});
+        EXPECT_NE(line.find(R"("scene":)" + std::string(json) + R"(,)"), std::string::npos) << line;
+    }
+}
+
 TEST(FrameStateJson, TheHeaderSaysWhatTheRunIsAndTheEndListsTheWritesNoFrameShows) {
     machine::MachineState state;
     state.machine = {.profile = "286", .paletteTiming = "immediate", .startTime = {12, 3, 4, 56}};
