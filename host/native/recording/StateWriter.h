@@ -3,17 +3,14 @@
 // run's end (JSON Lines), as FrameStateJson writes them and the README's
 // "State file" section documents them; FILE.zst and FILE.gz compressed.
 //
-// The run only keeps what each frame's line needs (the card's output and
-// the whole DAC, which the header alone gives, left out); a thread of the
-// writer's own formats the lines, compresses them and writes them out, a
-// batch of frames at a time, so that a machine with a core to spare runs
-// at nearly its pace without the file.
+// The run formats the lines; a thread of the writer's own compresses them
+// and writes them out, a block at a time, so that neither the compressor nor
+// a busy disk holds up the run on a machine with a core to spare.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,54 +37,37 @@ public:
     void ended(machine::MachineTime end, const std::vector<machine::PaletteWrite>& writesAfter) override;
 
 private:
-    // A frame's state as its line needs it, in storage that later batches reuse.
-    struct KeptFrame {
-        machine::MachineState state;
-        std::optional<std::string> scene;
-        std::optional<std::string> lastCall;
+    // A block of whole lines, and whether the file ends with it.
+    struct Block {
+        std::string lines;
+        bool last = false;
     };
-    struct Batch {
-        std::string header;  // the header line, in the first batch
-        std::vector<KeptFrame> frames;
-        std::size_t count = 0;  // the frames in use
-        std::optional<machine::MachineTime> end;
-        std::vector<machine::PaletteWrite> writesAfter;
-        bool last = false;  // the file ends with it
-    };
-    // Frames handed to the thread at once (half a second: few handovers,
-    // each waking the thread), and the batches that may wait for it, so a
-    // slow write to a busy disk holds the run up only once they are all
-    // queued. Some 80 kB a batch, so they stay in the cores' caches.
-    static constexpr std::size_t kFramesAtOnce = 30;
-    static constexpr std::size_t kBatches = 4;
-    // The thread writes lines out once they make this many bytes: on a full
-    // disk all lines are kept but the last block's. Room is kept beyond
-    // that for the line that passes it (a line is about 0.7 KB, a whole one
-    // 9 KB; one that does not fit only makes the text grow).
+    // Lines are handed to the thread once they make this many bytes, and
+    // this many blocks may wait for it: little memory, few handovers, and
+    // on a full disk all lines are kept but the last block's. Room is kept
+    // beyond a block for the line that passes it (a line is about 0.7 KB, a
+    // whole one 9 KB; one that does not fit only makes the text grow).
     static constexpr std::size_t kLinesAtOnce = 64 * 1024;
     static constexpr std::size_t kLineRoom = 16 * 1024;
+    static constexpr std::size_t kBlocks = 4;
 
-    Batch& filling() { return batches_[thread_.next() % kBatches]; }
+    Block& filling() { return blocks_[thread_.next() % kBlocks]; }
     void handOver();
-    // On the thread: batch `number`'s lines, written out a block at a time.
-    void writeBatch(std::uint64_t number);
-    void writeLines();
+    // On the thread: block `number` compressed as the file asks and written out.
+    void writeBlock(std::uint64_t number);
 
     std::unique_ptr<OutputFile> file_;
     std::unique_ptr<StateCompression> compression_;  // none for a plain file
     const ProgramWatch* program_ = nullptr;
-    bool headerMade_ = false;
-    // The one the run fills, then those handed to the thread, by number.
-    std::array<Batch, kBatches> batches_;
-    // The thread's: the lines not yet written out (the file takes a plain
-    // file's lines without copying them) and their compressed form.
     FrameStateJson json_;
-    std::string lines_;
-    std::string compressed_;
+    bool headerWritten_ = false;
+    // The one the run fills, then those handed to the thread, by number;
+    // the file takes a plain file's lines without copying them.
+    std::array<Block, kBlocks> blocks_;
+    std::string compressed_;  // the thread's
     // Last, so it stops before the rest goes. A thread of its own only with
     // another core to run on: on one it would only take turns with the run.
-    WorkThread thread_{"plomf-state", kBatches, UsableCores() > 1,
-                       [this](std::uint64_t number) { writeBatch(number); }};
+    WorkThread thread_{"plomf-state", kBlocks, UsableCores() > 1, [this](std::uint64_t number) { writeBlock(number); }};
 };
 
 }  // namespace host
