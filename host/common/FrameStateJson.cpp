@@ -1,6 +1,7 @@
 #include "host/common/FrameStateJson.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "host/common/JsonWriter.h"
 
@@ -41,6 +42,13 @@ void AppendWrites(JsonWriter& json, const std::vector<machine::PaletteWrite>& wr
         json.raw("}");
     }
     json.raw("]");
+}
+
+// Whether a voice may differ from what it was. Most stand still, their
+// bytes copied unchanged from line to line; bytes that differ may differ in
+// padding only, and then the fields, compared one by one, give nothing.
+bool MayDiffer(const machine::VoiceState& voice, const machine::VoiceState& was) {
+    return std::memcmp(&voice, &was, sizeof voice) != 0;
 }
 
 std::string_view RampName(machine::RampState ramp) {
@@ -202,7 +210,7 @@ void FrameStateJson::appendCard(JsonWriter& json, const machine::CardState& card
         if (whole) {
             json.raw(v ? ","sv : ""sv);
             appendWholeVoice(json, v, card.voices[v]);
-        } else if (card.voices[v] != voices_[v]) {  // most voices stand still for most of a run
+        } else if (MayDiffer(card.voices[v], voices_[v])) {
             any |= AppendVoice(json, v, card.voices[v], &voices_[v], any ? ","sv : ""sv);
         }
     }
@@ -212,7 +220,7 @@ void FrameStateJson::appendCard(JsonWriter& json, const machine::CardState& card
 
 void FrameStateJson::appendWholeVoice(JsonWriter& json, std::size_t v, const machine::VoiceState& voice) {
     std::string& text = wholeVoiceTexts_[v];
-    if (text.empty() || voice != wholeVoices_[v]) {
+    if (text.empty() || MayDiffer(voice, wholeVoices_[v])) {
         wholeVoices_[v] = voice;
         text.clear();
         JsonWriter into(text);

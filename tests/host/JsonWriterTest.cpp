@@ -34,7 +34,8 @@ TEST(JsonWriter, MultiplesOfASampleFractionAreTheShortestFormThatReadsBack) {
     for (const std::uint32_t whole : {0u, 1u, 9u, 10u, 12'345u, 1'048'575u, 2'097'151u})
         for (std::uint32_t fraction = 0; fraction < 512; ++fraction) values.push_back(whole + fraction / 512.0);
     std::mt19937 random(26);
-    for (int i = 0; i < 20'000; ++i) values.push_back(std::uniform_int_distribution<std::uint32_t>(0, (1u << 30) - 1)(random) / 512.0);
+    for (int i = 0; i < 20'000; ++i)
+        values.push_back(std::uniform_int_distribution<std::uint32_t>(0, (1u << 30) - 1)(random) / 512.0);
     // Just outside: the general form.
     for (const double value : {2097152.0, 2097152.5, -0.0, -0.5, 1e-9, 0.1, 617400.0 / 14, 1048575.9990234375})
         values.push_back(value);
