@@ -1,5 +1,6 @@
 #include "host/common/FrameStateJson.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,8 +11,29 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// A number from 0 to 255 (a palette entry, a colour register, a level) at `at`.
+char* AppendByte(char* at, std::uint8_t value) {
+    if (value >= 100) *at++ = static_cast<char>('0' + value / 100);
+    if (value >= 10) *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+// A colour's levels as [r,g,b] at `at`: at most 13 bytes.
+char* AppendColour(char* at, machine::Rgb6 colour) {
+    *at++ = '[';
+    at = AppendByte(at, colour.red);
+    *at++ = ',';
+    at = AppendByte(at, colour.green);
+    *at++ = ',';
+    at = AppendByte(at, colour.blue);
+    *at++ = ']';
+    return at;
+}
+
 void AppendColour(JsonWriter& json, machine::Rgb6 colour) {
-    json.raw("[").number(colour.red).raw(",").number(colour.green).raw(",").number(colour.blue).raw("]");
+    char text[16];
+    json.raw({text, static_cast<std::size_t>(AppendColour(text, colour) - text)});
 }
 
 void AppendWrites(JsonWriter& json, const std::vector<machine::PaletteWrite>& writes) {
@@ -65,15 +87,19 @@ std::string_view RampName(machine::RampState ramp) {
 bool AppendVoice(JsonWriter& json, std::size_t index, const machine::VoiceState& voice,
                  const machine::VoiceState* before, std::string_view separator) {
     bool opened = false;
-    const auto field = [&](bool differs, std::string_view key) {
-        if (before && !differs) return false;
+    const auto key = [&](std::string_view name) {
         if (!opened) {
             json.raw(separator).raw("\"").number(index).raw("\":{");
             opened = true;
         } else {
             json.raw(",");
         }
-        json.raw("\"").raw(key).raw("\":");
+        json.raw("\"").raw(name).raw("\":");
+    };
+    // Small, so that it inlines: most fields of a voice that moves are as they were.
+    const auto field = [&](bool differs, std::string_view name) {
+        if (before && !differs) return false;
+        key(name);
         return true;
     };
     const machine::VoiceState& was = before ? *before : voice;
@@ -182,16 +208,21 @@ void FrameStateJson::appendPalette(JsonWriter& json, const machine::DisplayState
     if (paletteText_.empty() || display.entries != paletteEntries_ || display.colours != paletteColours_) {
         paletteEntries_ = display.entries;
         paletteColours_ = display.colours;
-        paletteText_.clear();
-        JsonWriter text(paletteText_);
-        text.raw(R"("entries":[)");
-        for (std::size_t e = 0; e < display.entries.size(); ++e) text.raw(e ? ","sv : ""sv).number(display.entries[e]);
-        text.raw(R"(],"colours":[)");
-        for (std::size_t e = 0; e < display.colours.size(); ++e) {
-            if (e) text.raw(",");
-            AppendColour(text, display.colours[e]);
+        // Made in one piece, as it is again at every change of a colour.
+        constexpr std::string_view kEntries = R"("entries":[)", kColours = R"(],"colours":[)";
+        char text[kEntries.size() + kColours.size() + 16 * (4 + 14) + 1];
+        char* at = std::copy(kEntries.begin(), kEntries.end(), text);
+        for (std::size_t e = 0; e < display.entries.size(); ++e) {
+            if (e) *at++ = ',';
+            at = AppendByte(at, display.entries[e]);
         }
-        text.raw("]");
+        at = std::copy(kColours.begin(), kColours.end(), at);
+        for (std::size_t e = 0; e < display.colours.size(); ++e) {
+            if (e) *at++ = ',';
+            at = AppendColour(at, display.colours[e]);
+        }
+        *at++ = ']';
+        paletteText_.assign(text, at);
     }
     json.raw(paletteText_);
 }
