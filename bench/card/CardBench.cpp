@@ -5,12 +5,15 @@
 //                                        voice heard (the same blocks), or one alone (a mix of its own)
 //   bench_card --benchmark_filter=Port   items/s = port accesses per host second through the
 //                                        platform primitives, trace off (target: 50 million)
+//   bench_card --benchmark_filter=Desc   the voices described for a frame's state, as --state asks
+//                                        at every frame: two of 16 playing, unheard
 #include <benchmark/benchmark.h>
 
 #include <optional>
 
 #include "machine/Gf1Card.h"
 #include "machine/Machine.h"
+#include "machine/MachineState.h"
 #include "machine/RamDisk.h"
 #include "platform/MachineBinding.h"
 #include "platform/Ports.h"
@@ -95,6 +98,21 @@ void PortAccesses(benchmark::State& state, bool heard) {
 void PortAccessThroughThePlatform(benchmark::State& state) { PortAccesses(state, true); }
 void PortAccessUnheard(benchmark::State& state) { PortAccesses(state, false); }
 
+// A frame's description at each frame's moment (70 a second), the two
+// playing voices moving on between them and the 30 others standing still.
+void DescribeVoicesEveryFrame(benchmark::State& state) {
+    Gf1Card card(nullptr, 1024);
+    PlayLoops(card, 16, 2);
+    machine::CardState described;
+    MachineTime now = 0;
+    for (auto _ : state) {
+        now += machine::kSecond / 70;
+        card.describeAt(now, described);
+        benchmark::DoNotOptimize(described.voices.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(MixThirtyTwoVoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixTwoOfSixteenVoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixTwoOfSixteenVoicesEveryOneHeard)->Unit(benchmark::kMillisecond);
@@ -102,5 +120,6 @@ BENCHMARK(MixTwoOfSixteenVoicesOneHeardAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(MixThirtyTwoVoicesOneHeardAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(PortAccessThroughThePlatform);
 BENCHMARK(PortAccessUnheard);
+BENCHMARK(DescribeVoicesEveryFrame);
 
 }  // namespace
