@@ -11,12 +11,24 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// A number from 0 to 255 (a palette entry, a colour register, a level) at `at`.
+// A number from 0 to 255 (a palette entry, a colour register, a level) at
+// `at`, from a table: a palette's text is made again at every change of a colour.
 char* AppendByte(char* at, std::uint8_t value) {
-    if (value >= 100) *at++ = static_cast<char>('0' + value / 100);
-    if (value >= 10) *at++ = static_cast<char>('0' + value / 10 % 10);
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
+    // Each number's digits, and their count last.
+    static constexpr auto kDigits = [] {
+        std::array<std::array<char, 4>, 256> digits{};
+        for (int n = 0; n < 256; ++n) {
+            auto& text = digits[static_cast<std::size_t>(n)];
+            const int count = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+            for (int d = count - 1, rest = n; d >= 0; --d, rest /= 10)
+                text[static_cast<std::size_t>(d)] = static_cast<char>('0' + rest % 10);
+            text[3] = static_cast<char>(count);
+        }
+        return digits;
+    }();
+    const std::array<char, 4>& text = kDigits[value];
+    std::memcpy(at, text.data(), 3);  // whole, so the copy is one move; only the digits count
+    return at + text[3];
 }
 
 // A colour's levels as [r,g,b] at `at`: at most 13 bytes.
@@ -243,9 +255,11 @@ void FrameStateJson::appendCard(JsonWriter& json, const machine::CardState& card
             appendWholeVoice(json, v, card.voices[v]);
         } else if (MayDiffer(card.voices[v], voices_[v])) {
             any |= AppendVoice(json, v, card.voices[v], &voices_[v], any ? ","sv : ""sv);
+        } else {
+            continue;  // as it was
         }
+        voices_[v] = card.voices[v];
     }
-    voices_ = card.voices;
     json.raw("}}");
 }
 

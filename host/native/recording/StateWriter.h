@@ -43,13 +43,15 @@ private:
         bool last = false;
     };
     // Lines are handed to the thread once they make this many bytes, and
-    // this many blocks may wait for it: little memory, few handovers, and
-    // on a full disk all lines are kept but the last block's. Room is kept
-    // beyond a block for the line that passes it (a line is about 0.7 KB, a
-    // whole one 9 KB; one that does not fit only makes the text grow).
-    static constexpr std::size_t kLinesAtOnce = 64 * 1024;
+    // this many blocks (the one being filled among them) take turns: few
+    // handovers, each waking the thread on another core and writing to the
+    // system, which cost more than formatting at 64 kB a block; little
+    // memory; on a full disk all lines are kept but the last block's. Room
+    // is kept beyond a block for the line that passes it (a line is about
+    // 0.7 KB, a whole one 9 KB; one that does not fit only makes the text grow).
+    static constexpr std::size_t kLinesAtOnce = 256 * 1024;
     static constexpr std::size_t kLineRoom = 16 * 1024;
-    static constexpr std::size_t kBlocks = 4;
+    static constexpr std::size_t kBlocks = 3;
 
     Block& filling() { return blocks_[thread_.next() % kBlocks]; }
     void handOver();
