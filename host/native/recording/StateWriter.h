@@ -45,7 +45,7 @@ private:
     // Lines are handed to the thread once they make this many bytes, and
     // this many blocks (the one being filled among them) take turns: few
     // handovers, each waking the thread on another core and writing to the
-    // system, which cost more than formatting at 64 kB a block; little
+    // system (at 64 kB a block the thread took twice the CPU time); little
     // memory; on a full disk all lines are kept but the last block's. Room
     // is kept beyond a block for the line that passes it (a line is about
     // 0.7 KB, a whole one 9 KB; one that does not fit only makes the text grow).
