@@ -43,15 +43,18 @@ private:
         bool last = false;
     };
     // Lines are handed to the thread once they make this many bytes, and
-    // this many blocks (the one being filled among them) take turns: few
+    // this many blocks (the one being filled among them) take turns. Few
     // handovers, each waking the thread on another core and writing to the
-    // system (at 64 kB a block the thread took twice the CPU time); little
-    // memory; on a full disk all lines are kept but the last block's. Room
-    // is kept beyond a block for the line that passes it (a line is about
-    // 0.7 KB, a whole one 9 KB; one that does not fit only makes the text grow).
+    // system: at 64 kB a block the thread took twice the CPU time. Little
+    // memory, each page a fault when first written: two blocks took less CPU
+    // time than four, and the thread writes one out sooner than the run
+    // fills the other. On a full disk all lines are kept but the last
+    // block's. Room is kept beyond a block for the line that passes it (a
+    // line is about 0.7 KB, a whole one 9 KB; one that does not fit only
+    // makes the text grow).
     static constexpr std::size_t kLinesAtOnce = 256 * 1024;
     static constexpr std::size_t kLineRoom = 16 * 1024;
-    static constexpr std::size_t kBlocks = 3;
+    static constexpr std::size_t kBlocks = 2;
 
     Block& filling() { return blocks_[thread_.next() % kBlocks]; }
     void handOver();
