@@ -118,8 +118,9 @@ public:
     std::uint64_t portAccesses() const { return portAccesses_; }
     // Gf1CardState.cpp: mixes every sample before `at` (handing none to the
     // sink yet) and describes the voices as they stand then; leaves the
-    // port accesses and the output to the caller. Only the voices that may
-    // have changed since the last description are described again.
+    // port accesses and the output to the caller. Described into the same
+    // state as the last time, only the voices that may have changed since
+    // are described again: the others it holds as they stand.
     void describeAt(MachineTime at, CardState& state);
 
 private:
@@ -193,10 +194,10 @@ private:
     std::array<std::vector<StereoSample>, kVoices>* keptVoices_ = nullptr;
     std::vector<std::int32_t> voiceMix_;  // one voice's output, for keptVoices_
     std::uint64_t portAccesses_ = 0;
-    // Each voice as describeAt last gave it, at that mixing rate, and the
+    // The state describeAt last described into, at that mixing rate, and the
     // voices that may have changed since: those a register write reached and
     // those that were moving (one that stands still starts only by a write).
-    std::array<VoiceState, kVoices> described_{};
+    const CardState* describedInto_ = nullptr;
     double describedRateHz_ = 0;
     std::uint32_t undescribed_ = kEveryVoice;
 };

@@ -39,17 +39,17 @@ void Gf1Card::describeAt(MachineTime at, CardState& state) {
     syncTo(at);
     state.activeVoices = clock_.voices();
     state.mixingRateHz = clock_.rateHz();
-    // The pitch is in the mixing rate's terms.
-    if (state.mixingRateHz != describedRateHz_) undescribed_ = kEveryVoice;
+    // The pitch is in the mixing rate's terms, and another state holds no voice as last described.
+    if (state.mixingRateHz != describedRateHz_ || &state != describedInto_) undescribed_ = kEveryVoice;
     describedRateHz_ = state.mixingRateHz;
+    describedInto_ = &state;
     std::uint32_t moving = 0;
     for (std::size_t v = 0; v < voices_.size(); ++v) {
         const Gf1Voice& voice = voices_[v];
-        if (undescribed_ >> v & 1) described_[v] = Described(voice, state.mixingRateHz);
+        if (undescribed_ >> v & 1) state.voices[v] = Described(voice, state.mixingRateHz);
         if (voice.playing() || voice.ramping()) moving |= 1u << v;
     }
     undescribed_ = moving;
-    state.voices = described_;
 }
 
 }  // namespace machine

@@ -102,6 +102,13 @@ TEST(DescribedCard, DescribedEveryFrameIsAtEachMomentWhatACardDescribedOnlyThenG
         ASSERT_EQ(state.activeVoices, once.activeVoices);
         ASSERT_EQ(state.mixingRateHz, once.mixingRateHz);
         for (std::size_t v = 0; v < state.voices.size(); ++v) ASSERT_TRUE(state.voices[v] == once.voices[v]) << v;
+        if (frame % 5 == 0) {
+            // Described into another state, every voice; the next frame's into the first again, too.
+            machine::CardState elsewhere;
+            card.describeAt(moment, elsewhere);
+            for (std::size_t v = 0; v < elsewhere.voices.size(); ++v)
+                ASSERT_TRUE(elsewhere.voices[v] == once.voices[v]) << "elsewhere " << v;
+        }
     }
     // The program did what the cases need.
     EXPECT_FALSE(state.voices[2].running);
