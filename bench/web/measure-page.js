@@ -12,8 +12,8 @@
 // and the inspector's and the monitor look's own files, which load only when
 // first shown.
 'use strict';
-const http = require('http');
 const { launchBrowser, serveSite, withPage, waitForState } = require('../../tests/web/browser.js');
+const { kVisitFiles, kMostGzipped, kMostBrotli, weigh } = require('../../tests/web/weight.js');
 
 const kRuns = 5;
 const kColdLoads = 10;
@@ -32,10 +32,6 @@ const kPacedStretches = [
     viewport: { width: 1300, height: 980 },
   },
 ];
-const kSiteFiles = ['index.html', 'plomf.js', 'plomf.wasm', 'EGAVGA.BGI', 'Lame.Snd'];
-// What a visit must not outgrow, in bytes.
-const kMostGzipped = 113800;
-const kMostBrotli = 95900;
 // Loaded when first shown; the models' module (page-models) once for either.
 const kModelFiles = ['page-models.js', 'page-models.wasm'];
 const kInspectorFiles = ['inspector.js', 'inspector.css', ...kModelFiles];
@@ -175,45 +171,22 @@ async function main() {
       `main thread busy while scrubbing the timeline between 5 and 40 s: ${(100 * median(scrubs)).toFixed(1)}% (TaskDuration over ${kPacedSeconds} s, median of ${kPacedRuns}: ${list(scrubs, 1, 100)})`,
     );
 
-    // As the server sends them (scripts/serve-web.js: the site's compressed
-    // copies while they are fresh, else compressed as asked), in bytes.
-    const sent = (name, encoding) =>
-      new Promise((resolve, reject) => {
-        http
-          .get(`${site.url}${name}`, { headers: { 'Accept-Encoding': encoding } }, (response) => {
-            let length = 0;
-            response.on('data', (chunk) => {
-              length += chunk.length;
-            });
-            response.on('end', () => resolve(length));
-          })
-          .on('error', reject);
-      });
-    const weigh = async (names) => {
-      let gzipped = 0;
-      let brotli = 0;
-      for (const name of names) {
-        const [gz, br] = [await sent(name, 'gzip'), await sent(name, 'br')];
-        gzipped += gz;
-        brotli += br;
-        console.log(`${name}: ${await sent(name, 'identity')} bytes, ${gz} gzipped, ${br} with brotli`);
-      }
-      return {
-        gzipped,
-        brotli,
-        text: `${gzipped} bytes gzipped (${(gzipped / 1000).toFixed(1)} kB), ${brotli} with brotli`,
-      };
+    const weighed = async (names) => {
+      const weight = await weigh(site.url, names);
+      for (const file of weight.files)
+        console.log(`${file.name}: ${file.plain} bytes, ${file.gzipped} gzipped, ${file.brotli} with brotli`);
+      return weight;
     };
-    const visit = await weigh(kSiteFiles);
+    const visit = await weighed(kVisitFiles);
     const within = visit.gzipped <= kMostGzipped && visit.brotli <= kMostBrotli;
     console.log(
       `page weight: ${visit.text}: ${within ? 'within' : 'MORE than'} ${kMostGzipped} gzipped and ${kMostBrotli} with brotli`,
     );
     console.log(
-      `the inspector's own files, loaded when it is opened (the models' module with them): ${(await weigh(kInspectorFiles)).text}`,
+      `the inspector's own files, loaded when it is opened (the models' module with them): ${(await weighed(kInspectorFiles)).text}`,
     );
     console.log(
-      `the monitor look's own files, loaded when it is first shown (the models' module with them, once for both): ${(await weigh(kLookFiles)).text}`,
+      `the monitor look's own files, loaded when it is first shown (the models' module with them, once for both): ${(await weighed(kLookFiles)).text}`,
     );
   } finally {
     await browser.close();

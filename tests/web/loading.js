@@ -3,15 +3,22 @@
 // page's own network events do not show, gets the script and module from
 // the page), the
 // cover's progress counts decompressed bytes against the build's sizes and
-// reaches 100% under brotli, and nothing on the page moves while it loads.
+// reaches 100% under brotli, nothing on the page moves while it loads, and
+// the files every visit loads stay within the page's weight.
 'use strict';
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
 const { browserAndSite } = require('./browser.js');
 const { kTimeOfDay } = require('./native.js');
+const { kVisitFiles, kMostGzipped, kMostBrotli, weigh } = require('./weight.js');
 
 describe('loading', () => {
   const context = browserAndSite();
+
+  it(`the files every visit loads weigh at most ${kMostBrotli} bytes with brotli and ${kMostGzipped} gzipped, as sent`, async () => {
+    const visit = await weigh(context.site.url, kVisitFiles);
+    assert.ok(visit.brotli <= kMostBrotli && visit.gzipped <= kMostGzipped, visit.text);
+  });
 
   const views = [
     { what: 'a desktop', viewport: { width: 1366, height: 768 } },
