@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         if (!xvfb_->running()) GTEST_SKIP() << "no virtual display for the window tests: " << xvfb_->whyNot();
     }
+    static pid_t serverPid() { return xvfb_->pid(); }
 
 private:
     static inline std::unique_ptr<XvfbServer> xvfb_;

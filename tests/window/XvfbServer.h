@@ -17,6 +17,7 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Kills the server at once, as a crash would, for tests of losing the display.
     void kill();
     const std::string& whyNot() const { return whyNot_; }
