@@ -91,4 +91,26 @@ async function waitForState(page, states, timeout = 30000) {
   await page.waitForFunction((wanted) => wanted.includes(window.intro?.state), { timeout, polling: 20 }, states);
 }
 
-module.exports = { kTop, kSite, launchBrowser, serveSite, browserAndSite, withPage, waitForState };
+// The machine time frame `n` starts at, in seconds, as the display scans it out.
+const frameStart = (n) => Math.floor((n * 525 * 32000000) / 1007) / 1e9;
+
+// Waits until the run is paused on a frame and the canvas shows it. A pause
+// takes hold at the machine's next step, a paused seek once its replay is
+// there; the canvas shows the frame held at the animation frame after that.
+// Held, the machine time is the moment the frame on the canvas starts at.
+async function waitForHeldFrame(page, timeout = 5000) {
+  const held = `intro.paused && intro.frame >= 0 && Math.abs(intro.machineTime - (${frameStart})(intro.frame)) < 1e-6`;
+  await page.waitForFunction(held, { polling: 10, timeout });
+}
+
+module.exports = {
+  kTop,
+  kSite,
+  launchBrowser,
+  serveSite,
+  browserAndSite,
+  withPage,
+  waitForState,
+  frameStart,
+  waitForHeldFrame,
+};

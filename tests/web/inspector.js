@@ -11,7 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { describe, it } = require('node:test');
-const { browserAndSite, withPage, waitForState } = require('./browser.js');
+const { browserAndSite, withPage, waitForState, waitForHeldFrame } = require('./browser.js');
 const { kBuild, kTimeOfDay, runNative, nativeReference } = require('./native.js');
 const { sampledDifference } = require('./sampled.js');
 
@@ -298,8 +298,7 @@ describe('inspector', () => {
       async (page) => {
         await page.waitForFunction(() => intro.machineTime >= 25.5, { polling: 20, timeout: 30000 });
         await page.keyboard.press('p');
-        await page.waitForFunction(() => intro.paused, { polling: 20 });
-        await new Promise((resolve) => setTimeout(resolve, 200));
+        await waitForHeldFrame(page);
         const paused = await page.evaluate(() => intro.frame);
         await page.keyboard.press('i');
         await inspectorShowsFrame(page);

@@ -4,13 +4,11 @@
 'use strict';
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
-const { browserAndSite, withPage, waitForState } = require('./browser.js');
+const { browserAndSite, withPage, waitForState, frameStart, waitForHeldFrame } = require('./browser.js');
 const { kTimeOfDay, nativeReference } = require('./native.js');
 const { differingPixels } = require('./picture.js');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// The machine time frame `n` starts at, in seconds, as the display scans it out.
-const frameStart = (n) => Math.floor((n * 525 * 32000000) / 1007) / 1e9;
 const firstFrameFrom = (seconds) => {
   let n = Math.floor(seconds / frameStart(1));
   while (frameStart(n) < seconds - 1e-9) ++n;
@@ -25,9 +23,8 @@ async function pausedAt(page, seconds) {
     seconds,
   );
   await page.keyboard.press('p');
-  await page.waitForFunction(() => intro.paused, { timeout: 2000 });
   // The run stops at its next step, on the frame shown then.
-  await sleep(150);
+  await waitForHeldFrame(page);
 }
 
 // The frame shown stays, paused, and is the native run's frame of that number
@@ -170,6 +167,8 @@ describe('player', () => {
       await page.keyboard.down('ArrowRight');
       await page.keyboard.up('ArrowRight');
       await page.waitForFunction((s) => intro.machineTime >= s - 0.1, { polling: 10, timeout: 5000 }, before.now + 7);
+      // The machine reaches the moment before the next animation frame puts its picture on the canvas.
+      await waitForHeldFrame(page);
       await sleep(300);
       const after = await slider();
       assert.ok(Math.abs(after.now - (before.now + 7)) <= 0.15, `from ${before.now} s to ${after.now} s`);

@@ -4,7 +4,7 @@
 'use strict';
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
-const { browserAndSite, withPage } = require('./browser.js');
+const { browserAndSite, withPage, waitForHeldFrame } = require('./browser.js');
 const { kTimeOfDay, nativeReference } = require('./native.js');
 const { differingPixels } = require('./picture.js');
 
@@ -32,8 +32,7 @@ describe('seeking', () => {
           start.from + start.pauseAfter,
         );
         await page.keyboard.press('p');
-        await page.waitForFunction(() => intro.paused, { timeout: 2000 });
-        await new Promise((resolve) => setTimeout(resolve, 100));
+        await waitForHeldFrame(page);
         const shown = await page.evaluate(() => ({
           frame: intro.frame,
           time: intro.machineTime,
@@ -127,8 +126,7 @@ describe('seeking', () => {
       await page.waitForFunction(() => intro.frame >= 0, { polling: 10, timeout: 5000 });
       await new Promise((resolve) => setTimeout(resolve, 300));
       await page.keyboard.press('p');
-      await page.waitForFunction(() => intro.paused, { timeout: 2000 });
-      await new Promise((resolve) => setTimeout(resolve, 100));
+      await waitForHeldFrame(page);
       const n = await page.evaluate(() => intro.frame);
       const steps = [
         [',', n - 1],
