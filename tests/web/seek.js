@@ -95,7 +95,9 @@ describe('seeking', () => {
         await page.waitForFunction(() => intro.paused, { timeout: 2000 });
         const before = await machineTime(page);
         const started = Date.now();
-        for (const key of seek.keys) await page.keyboard.press(key);
+        // Sent at once, each press's events in order, without a round trip to the browser for each: on a
+        // busy machine those alone took more than 100 ms.
+        await Promise.all(seek.keys.flatMap((key) => [page.keyboard.down(key), page.keyboard.up(key)]));
         assert.ok(Date.now() - started < 100, `pressed within ${Date.now() - started} ms`);
         const want =
           seek.scene !== undefined
